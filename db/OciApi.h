@@ -1,0 +1,190 @@
+// Our own declarations of the part of the Oracle Call Interface this program
+// uses: scalar types, handle types, constants and the signature of every
+// entry point. The client library is loaded at run time, so nothing here is
+// linked; db/ResolvedOci fills typed pointers from these signatures and the
+// stand-in client library checks its definitions against them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace oci {
+
+// Scalar widths are fixed by the client's ABI (LP64 and LLP64 alike).
+using sb1 = std::int8_t;
+using ub1 = std::uint8_t;
+using sb2 = std::int16_t;
+using ub2 = std::uint16_t;
+using sb4 = std::int32_t;
+using ub4 = std::uint32_t;
+using sword = std::int32_t;
+using OraText = unsigned char;
+using Ind = sb2; // null indicator: -1 null, 0 not null
+
+// Handles are opaque to the caller.
+struct Env;
+struct Error;
+struct SvcCtx;
+struct Stmt;
+struct Server;
+struct Session;
+struct Define;
+struct Param;
+struct Snapshot;
+
+// Return codes.
+inline constexpr sword SUCCESS = 0;
+inline constexpr sword SUCCESS_WITH_INFO = 1;
+inline constexpr sword NO_DATA = 100;
+inline constexpr sword ERROR = -1;
+inline constexpr sword INVALID_HANDLE = -2;
+inline constexpr sword NEED_DATA = 99;
+inline constexpr sword STILL_EXECUTING = -3123;
+
+inline constexpr ub4 DEFAULT = 0;
+inline constexpr ub4 THREADED = 0x1;
+inline constexpr ub4 OBJECT = 0x2;
+
+// Handle and descriptor types.
+inline constexpr ub4 HTYPE_ENV = 1;
+inline constexpr ub4 HTYPE_ERROR = 2;
+inline constexpr ub4 HTYPE_SVCCTX = 3;
+inline constexpr ub4 HTYPE_STMT = 4;
+inline constexpr ub4 HTYPE_DEFINE = 6;
+inline constexpr ub4 HTYPE_SERVER = 8;
+inline constexpr ub4 HTYPE_SESSION = 9;
+inline constexpr ub4 DTYPE_PARAM = 53;
+
+// Attributes; numbers are per handle type, so some share a value.
+inline constexpr ub4 ATTR_DATA_SIZE = 1;       // column param, ub2 bytes
+inline constexpr ub4 ATTR_DATA_TYPE = 2;       // column param, ub2 SQLT code
+inline constexpr ub4 ATTR_NAME = 4;            // column param, OraText* + ub4 length
+inline constexpr ub4 ATTR_PRECISION = 5;       // column param, sb2 (implicit describe)
+inline constexpr ub4 ATTR_SCALE = 6;           // column param, sb1
+inline constexpr ub4 ATTR_SERVER = 6;          // svcctx, the Server* itself, size 0
+inline constexpr ub4 ATTR_IS_NULL = 7;         // column param, ub1
+inline constexpr ub4 ATTR_SESSION = 7;         // svcctx, the Session* itself, size 0
+inline constexpr ub4 ATTR_PREFETCH_ROWS = 11;  // stmt, ub4
+inline constexpr ub4 ATTR_PARAM_COUNT = 18;    // stmt, ub4
+inline constexpr ub4 ATTR_USERNAME = 22;       // session, text + byte length
+inline constexpr ub4 ATTR_PASSWORD = 23;       // session, text + byte length
+inline constexpr ub4 ATTR_STMT_TYPE = 24;      // stmt, ub2
+inline constexpr ub4 ATTR_CHARSET_ID = 31;     // env, ub2
+inline constexpr ub4 ATTR_CHARSET_FORM = 32;   // column param, ub1
+inline constexpr ub4 ATTR_ROWS_FETCHED = 197;  // stmt, ub4
+inline constexpr ub4 ATTR_CHAR_SIZE = 286;     // column param, ub2 characters
+
+inline constexpr ub4 CRED_RDBMS = 1;
+inline constexpr ub4 NTV_SYNTAX = 1;
+inline constexpr ub2 FETCH_NEXT = 0x2;
+inline constexpr ub2 STMT_SELECT = 1;
+
+// Character sets: AL32UTF8 for both the database and the national set.
+inline constexpr ub2 CHARSET_AL32UTF8 = 873;
+
+// Size of the buffer handed to ErrorGet (the longest message the client writes).
+inline constexpr ub4 ERROR_MAXMSG_SIZE = 3072;
+
+// External data type codes (SQLT_*).
+inline constexpr ub2 SQLT_CHR = 1;
+inline constexpr ub2 SQLT_NUM = 2;
+inline constexpr ub2 SQLT_INT = 3;
+inline constexpr ub2 SQLT_FLT = 4;
+inline constexpr ub2 SQLT_STR = 5;
+inline constexpr ub2 SQLT_VNU = 6;
+inline constexpr ub2 SQLT_LNG = 8;
+inline constexpr ub2 SQLT_VCS = 9;
+inline constexpr ub2 SQLT_DAT = 12;
+inline constexpr ub2 SQLT_BFLOAT = 21;
+inline constexpr ub2 SQLT_BDOUBLE = 22;
+inline constexpr ub2 SQLT_BIN = 23;
+inline constexpr ub2 SQLT_LBI = 24;
+inline constexpr ub2 SQLT_AFC = 96;
+inline constexpr ub2 SQLT_AVC = 97;
+inline constexpr ub2 SQLT_IBFLOAT = 100;
+inline constexpr ub2 SQLT_IBDOUBLE = 101;
+inline constexpr ub2 SQLT_RDD = 104;
+inline constexpr ub2 SQLT_CLOB = 112;
+inline constexpr ub2 SQLT_BLOB = 113;
+inline constexpr ub2 SQLT_ODT = 156;
+inline constexpr ub2 SQLT_DATE = 184;
+inline constexpr ub2 SQLT_TIMESTAMP = 187;
+inline constexpr ub2 SQLT_TIMESTAMP_TZ = 188;
+inline constexpr ub2 SQLT_INTERVAL_YM = 189;
+inline constexpr ub2 SQLT_INTERVAL_DS = 190;
+inline constexpr ub2 SQLT_TIMESTAMP_LTZ = 232;
+
+// Bytes of an OCINumber: one length byte and up to 21 bytes of the server's
+// NUMBER format.
+inline constexpr std::size_t NUMBER_SIZE = 22;
+
+// OCIDate (SQLT_ODT) as the client lays it out.
+struct Date {
+    sb2 year;
+    ub1 month;
+    ub1 day;
+    ub1 hour;
+    ub1 minute;
+    ub1 second;
+};
+static_assert(sizeof(Date) == 8);
+
+// Signatures of the entry points (plain C calling convention).
+namespace signature {
+using OCIEnvNlsCreate = sword(Env **envp, ub4 mode, void *ctxp,
+                              void *(*malocfp)(void *ctxp, std::size_t size),
+                              void *(*ralocfp)(void *ctxp, void *memptr, std::size_t newsize),
+                              void (*mfreefp)(void *ctxp, void *memptr),
+                              std::size_t xtramem_sz, void **usrmempp, ub2 charset, ub2 ncharset);
+using OCIHandleAlloc = sword(const void *parenth, void **hndlpp, ub4 type, std::size_t xtramem_sz,
+                             void **usrmempp);
+using OCIHandleFree = sword(void *hndlp, ub4 type);
+using OCIDescriptorFree = sword(void *descp, ub4 type);
+using OCIAttrSet = sword(void *trgthndlp, ub4 trghndltyp, void *attributep, ub4 size, ub4 attrtype,
+                         Error *errhp);
+using OCIAttrGet = sword(const void *trgthndlp, ub4 trghndltyp, void *attributep, ub4 *sizep,
+                         ub4 attrtype, Error *errhp);
+using OCIParamGet = sword(const void *hndlp, ub4 htype, Error *errhp, void **parmdpp, ub4 pos);
+using OCIErrorGet = sword(void *hndlp, ub4 recordno, OraText *sqlstate, sb4 *errcodep, OraText *bufp,
+                          ub4 bufsiz, ub4 type);
+using OCIServerAttach = sword(Server *srvhp, Error *errhp, const OraText *dblink, sb4 dblink_len,
+                              ub4 mode);
+using OCIServerDetach = sword(Server *srvhp, Error *errhp, ub4 mode);
+using OCISessionBegin = sword(SvcCtx *svchp, Error *errhp, Session *usrhp, ub4 credt, ub4 mode);
+using OCISessionEnd = sword(SvcCtx *svchp, Error *errhp, Session *usrhp, ub4 mode);
+using OCITransRollback = sword(SvcCtx *svchp, Error *errhp, ub4 flags);
+using OCIStmtPrepare2 = sword(SvcCtx *svchp, Stmt **stmtp, Error *errhp, const OraText *stmt,
+                              ub4 stmt_len, const OraText *key, ub4 key_len, ub4 language, ub4 mode);
+using OCIStmtRelease = sword(Stmt *stmtp, Error *errhp, const OraText *key, ub4 key_len, ub4 mode);
+using OCIStmtExecute = sword(SvcCtx *svchp, Stmt *stmtp, Error *errhp, ub4 iters, ub4 rowoff,
+                             const Snapshot *snap_in, Snapshot *snap_out, ub4 mode);
+using OCIStmtFetch2 = sword(Stmt *stmtp, Error *errhp, ub4 nrows, ub2 orientation, sb4 fetchOffset,
+                            ub4 mode);
+// Lengths and return codes are ub2 arrays here (the "2" variant widens them).
+using OCIDefineByPos = sword(Stmt *stmtp, Define **defnp, Error *errhp, ub4 position, void *valuep,
+                             sb4 value_sz, ub2 dty, void *indp, ub2 *rlenp, ub2 *rcodep, ub4 mode);
+} // namespace signature
+
+// Every entry point the program resolves when it loads the client library,
+// in the order it resolves them. X(name) is expanded once per entry point.
+#define TORVELAN_OCI_ENTRY_POINTS(X) \
+    X(OCIEnvNlsCreate)               \
+    X(OCIHandleAlloc)                \
+    X(OCIHandleFree)                 \
+    X(OCIDescriptorFree)             \
+    X(OCIAttrSet)                    \
+    X(OCIAttrGet)                    \
+    X(OCIParamGet)                   \
+    X(OCIErrorGet)                   \
+    X(OCIServerAttach)               \
+    X(OCIServerDetach)               \
+    X(OCISessionBegin)               \
+    X(OCISessionEnd)                 \
+    X(OCITransRollback)              \
+    X(OCIStmtPrepare2)               \
+    X(OCIStmtRelease)                \
+    X(OCIStmtExecute)                \
+    X(OCIStmtFetch2)                 \
+    X(OCIDefineByPos)
+
+} // namespace oci

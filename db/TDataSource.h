@@ -1,0 +1,38 @@
+// A read-only table model over one TZReadOnlyQuery: one column per field,
+// titled with the field's name, one row per result row. It resets whenever
+// the query opens or closes. Cells cannot be edited.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+class TZReadOnlyQuery;
+
+class TDataSource : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_PROPERTY(TZReadOnlyQuery *DataSet READ dataSet WRITE setDataSet)
+    Q_PROPERTY(bool AutoEdit READ autoEdit WRITE setAutoEdit)
+
+public:
+    explicit TDataSource(QObject *parent = nullptr);
+
+    TZReadOnlyQuery *dataSet() const { return m_dataSet; }
+    void setDataSet(TZReadOnlyQuery *query);
+    // Kept for the record: the model never edits, whatever its value.
+    bool autoEdit() const { return m_autoEdit; }
+    void setAutoEdit(bool value) { m_autoEdit = value; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    // DisplayRole: the cell's text (an invalid QVariant for NULL);
+    // TextAlignmentRole: numbers right-aligned.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QPointer<TZReadOnlyQuery> m_dataSet;
+    bool m_autoEdit = true;
+    QMetaObject::Connection m_aboutToChange;
+    QMetaObject::Connection m_changed;
+};

@@ -1,0 +1,102 @@
+// One Oracle session with its settings, opened and closed on request.
+// GUI thread only. Queries bound to the connection register themselves so that
+// closing the connection closes them first.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class TZReadOnlyQuery;
+class OciSession;
+
+class TZConnection : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Protocol READ protocol WRITE setProtocol)
+    Q_PROPERTY(QString User READ user WRITE setUser)
+    Q_PROPERTY(QString Password READ password WRITE setPassword)
+    Q_PROPERTY(QString Database READ database WRITE setDatabase)
+    Q_PROPERTY(QString HostName READ hostName WRITE setHostName)
+    Q_PROPERTY(int Port READ port WRITE setPort)
+    Q_PROPERTY(bool AutoCommit READ autoCommit WRITE setAutoCommit)
+    Q_PROPERTY(bool ReadOnly READ readOnly WRITE setReadOnly)
+    Q_PROPERTY(TransactIsolationLevel TransactIsolationLevel READ transactIsolationLevel WRITE setTransactIsolationLevel)
+    Q_PROPERTY(bool SQLHourGlass READ sqlHourGlass WRITE setSqlHourGlass)
+    Q_PROPERTY(bool LoginPrompt READ loginPrompt WRITE setLoginPrompt)
+    Q_PROPERTY(bool Connected READ isConnected)
+
+public:
+    enum TransactIsolationLevel { tiNone, tiReadCommitted, tiSerializable };
+    Q_ENUM(TransactIsolationLevel)
+
+    explicit TZConnection(QObject *parent = nullptr);
+    // Closes the bound queries and ends the session; a failure there is dropped.
+    ~TZConnection() override;
+
+    QString protocol() const { return m_protocol; }
+    void setProtocol(const QString &value) { m_protocol = value; }
+    QString user() const { return m_user; }
+    void setUser(const QString &value) { m_user = value; }
+    QString password() const { return m_password; }
+    void setPassword(const QString &value) { m_password = value; }
+    // The connect identifier, handed to the client unchanged ("" is its default database).
+    QString database() const { return m_database; }
+    void setDatabase(const QString &value) { m_database = value; }
+    // Kept with the settings; the server is chosen by Database alone.
+    QString hostName() const { return m_hostName; }
+    void setHostName(const QString &value) { m_hostName = value; }
+    int port() const { return m_port; }
+    void setPort(int value) { m_port = value; }
+    bool autoCommit() const { return m_autoCommit; }
+    void setAutoCommit(bool value) { m_autoCommit = value; }
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool value) { m_readOnly = value; }
+    TransactIsolationLevel transactIsolationLevel() const { return m_isolation; }
+    void setTransactIsolationLevel(TransactIsolationLevel value) { m_isolation = value; }
+    bool sqlHourGlass() const { return m_sqlHourGlass; }
+    void setSqlHourGlass(bool value) { m_sqlHourGlass = value; }
+    bool loginPrompt() const { return m_loginPrompt; }
+    void setLoginPrompt(bool value) { m_loginPrompt = value; }
+
+    // True while a session object exists.
+    bool isConnected() const { return m_session != nullptr; }
+
+    // Loads the client library when needed and opens a session with the
+    // settings in force. Does nothing when connected. Throws Failure and keeps
+    // no session on any failure.
+    void open();
+
+    // Closes every bound query (ignoring their errors), then rolls back, ends
+    // the session and detaches. Does nothing when not connected. When one of
+    // those steps fails it throws that failure and keeps the session object,
+    // so the caller decides between trying again and dropSession().
+    void close();
+
+    // Releases the session's client resources without asking the server
+    // anything more; afterwards the connection is closed. For a session the
+    // server has already lost.
+    void dropSession() noexcept;
+
+    // The open session, for the queries of this layer; null when closed.
+    OciSession *session() const { return m_session.get(); }
+
+private:
+    friend class TZReadOnlyQuery;
+    void attach(TZReadOnlyQuery *query);
+    void detach(TZReadOnlyQuery *query);
+
+    QString m_protocol;
+    QString m_user;
+    QString m_password;
+    QString m_database;
+    QString m_hostName;
+    int m_port = 0;
+    bool m_autoCommit = true;
+    bool m_readOnly = false;
+    TransactIsolationLevel m_isolation = tiNone;
+    bool m_sqlHourGlass = true;
+    bool m_loginPrompt = false;
+    std::unique_ptr<OciSession> m_session;
+    QList<TZReadOnlyQuery *> m_queries;
+};

@@ -1,0 +1,72 @@
+// A read-only query on a TZConnection: its SQL lines, and once open the
+// fields (one per result column) and every row of the result.
+// GUI thread only.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class TZConnection;
+
+// One result column as the server describes it.
+struct Field
+{
+    enum class Kind { Text, Number, DateTime, Other };
+
+    QString name;       // exactly as the server reports it
+    unsigned short type = 0; // the client's data type code (SQLT_*)
+    Kind kind = Kind::Text;
+    int size = 0;       // bytes
+    int precision = 0;
+    int scale = 0;
+};
+
+class TZReadOnlyQuery : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(TZConnection *Connection READ connection WRITE setConnection)
+    Q_PROPERTY(QStringList SQL READ sql)
+    Q_PROPERTY(bool Active READ isActive)
+
+public:
+    explicit TZReadOnlyQuery(QObject *parent = nullptr);
+    ~TZReadOnlyQuery() override;
+
+    TZConnection *connection() const { return m_connection; }
+    void setConnection(TZConnection *connection);
+
+    QStringList sql() const { return m_sql; }
+    void clearSql() { m_sql.clear(); }
+    void appendSqlLine(const QString &line) { m_sql.append(line); }
+    // The statement as sent: every line followed by CR LF.
+    QString statementText() const;
+
+    bool isActive() const { return m_active; }
+
+    // Runs the statement (opening the connection first when it has no
+    // session), describes the columns and fetches every row. Throws Failure
+    // and stays closed on any failure.
+    void open();
+    // Drops the result; does nothing when closed.
+    void close();
+
+    const QList<Field> &fields() const { return m_fields; }
+    qsizetype rowCount() const;
+    // A null QString for an SQL NULL.
+    const QString &value(qsizetype row, qsizetype column) const;
+
+signals:
+    // Emitted around every change of the result (open or close), for models.
+    void aboutToChange();
+    void changed();
+
+private:
+    QPointer<TZConnection> m_connection;
+    QStringList m_sql;
+    bool m_active = false;
+    QList<Field> m_fields;
+    QList<QString> m_cells; // row-major, rowCount() * fields().size()
+};

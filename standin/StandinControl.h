@@ -1,0 +1,65 @@
+// Control interface of the stand-in client library, for tests, benchmarks and
+// the demo. The program never calls these: it only sees the client entry
+// points. A test links the stand-in (or looks these up with dlsym) and steers
+// the sample database, injects faults and reads the counters.
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+
+// Round trips and misuse seen since the last standinReset().
+struct StandinCounters {
+    long attach;       // OCIServerAttach calls
+    long logon;        // OCISessionBegin calls
+    long execute;      // OCIStmtExecute calls
+    long fetch;        // OCIStmtFetch2 calls
+    long rollback;     // OCITransRollback calls
+    long sessionEnd;   // OCISessionEnd calls
+    long detach;       // OCIServerDetach calls
+    long prepare;      // OCIStmtPrepare2 calls
+    long release;      // OCIStmtRelease calls
+    long misuse;       // calls answered with OCI_INVALID_HANDLE or a misuse error
+    long liveHandles;  // handles and descriptors allocated and not yet freed (environments included)
+    long liveStatements; // statements prepared and not yet released
+    long liveSessions; // sessions begun and not yet ended
+};
+
+// Clears the counters, the trace, the last statement and every fault. Handles
+// still alive stay alive and keep counting.
+void standinReset(void);
+
+// Replaces the fault set with the one described by `spec` (see below); an empty
+// text or NULL clears it. Returns 0, or -1 when the text does not parse (the
+// fault set is then unchanged). The environment variable STANDIN_OCI_FAULTS,
+// read once when the library loads, sets the initial fault set the same way.
+//
+// Entries are separated by ';'. An error is given by its ORA number.
+//   attach=12541                 server attach fails with ORA-12541
+//   attachDelayMs=2000           server attach sleeps that long first
+//   logon=1017                   every session begin fails with that error
+//   execute:<object>=942         executing a statement that reads <object>
+//                                (matched case-insensitively in the text, e.g.
+//                                v$datafile) fails with that error
+//   fetch:<object>=3113@<rows>   fetching from such a statement fails with that
+//                                error once <rows> rows have been delivered
+//   rollback=3113                transaction rollback fails
+//   sessionEnd=3114              session end fails
+//   detach=3114                  server detach fails
+//   sessions=<count>             v$session holds <count> generated sessions in
+//                                place of the sample ones
+int standinConfigure(const char *spec);
+
+void standinCounters(struct StandinCounters *out);
+
+// The text of the last statement prepared, byte for byte (empty when none).
+// Valid until the next prepare or reset.
+const char *standinLastStatement(void);
+
+// The call trace since the last reset, one call a line ("OCIServerAttach
+// db=TORVELAN -> 0"); empty unless standinTrace(1) was called. Passwords are
+// never traced.
+void standinTrace(int on);
+const char *standinTraceText(void);
+
+} // extern "C"
