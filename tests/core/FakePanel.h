@@ -1,0 +1,30 @@
+// The connection panel as plain strings, standing in for the window's edit
+// boxes and button; counts how often the click reads the texts.
+#pragma once
+
+#include "ConnectionToggle.h"
+
+struct FakePanel : ConnectionPanel
+{
+    QString user = QStringLiteral("system");
+    QString password = QStringLiteral("manager");
+    QString database = QStringLiteral("TORVELAN");
+    QString host = QStringLiteral("localhost");
+    QString port = QStringLiteral("1021");
+    QString caption = connectCaption;
+    mutable int reads = 0;
+
+    QString userText() const override { return read(user); }
+    QString passwordText() const override { return read(password); }
+    QString databaseText() const override { return read(database); }
+    QString hostText() const override { return read(host); }
+    QString portText() const override { return read(port); }
+    void setConnectButtonCaption(const QString &text) override { caption = text; }
+
+private:
+    QString read(const QString &text) const
+    {
+        ++reads;
+        return text;
+    }
+};

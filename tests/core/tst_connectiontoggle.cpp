@@ -1,0 +1,388 @@
+// The connect button's logic against the stand-in client: what each click does
+// to the session, the four views and the caption, and what it leaves behind.
+#include "ConnectionToggle.h"
+#include "DatabaseMonitor.h"
+#include "Failure.h"
+#include "FakePanel.h"
+#include "StandinControl.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+StandinCounters counters()
+{
+    StandinCounters c{};
+    standinCounters(&c);
+    return c;
+}
+
+// Runs one click and returns the failure it ended with ("" when none) as
+// "<oracle code>|<message>".
+QString click(DatabaseMonitor &monitor, FakePanel &panel)
+{
+    try {
+        bConectarClick(monitor, panel);
+        return {};
+    } catch (const Failure &failure) {
+        return QString::number(failure.oracleCode()) + u'|' + QString::fromStdString(failure.what());
+    }
+}
+
+QList<bool> activeViews(DatabaseMonitor &monitor)
+{
+    QList<bool> active;
+    for (MonitoringView *view : monitor.views())
+        active.append(view->query().isActive());
+    return active;
+}
+
+QStringList fieldNames(TZReadOnlyQuery &query)
+{
+    QStringList names;
+    for (const Field &field : query.fields())
+        names.append(field.name);
+    return names;
+}
+
+const QList<bool> allOpen{true, true, true, true};
+const QList<bool> allClosed{false, false, false, false};
+
+} // namespace
+
+class tst_ConnectionToggle : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DatabaseMonitor> monitor;
+    FakePanel panel;
+
+private slots:
+    void init()
+    {
+        standinReset();
+        monitor = std::make_unique<DatabaseMonitor>();
+        panel = FakePanel();
+    }
+
+    void cleanup()
+    {
+        monitor.reset();
+        const StandinCounters c = counters();
+        QCOMPARE(c.liveSessions, 0);
+        QCOMPARE(c.liveStatements, 0);
+        QCOMPARE(c.liveHandles, 0);
+        QCOMPARE(c.misuse, 0);
+    }
+
+    void designedConfiguration()
+    {
+        TZConnection &connection = monitor->conexionBD();
+        QCOMPARE(connection.objectName(), QStringLiteral("conexionBD"));
+        QCOMPARE(connection.protocol(), QStringLiteral("oracle-9i"));
+        QCOMPARE(connection.port(), 0);
+        QVERIFY(connection.autoCommit());
+        QVERIFY(connection.readOnly());
+        QCOMPARE(connection.transactIsolationLevel(), TZConnection::tiNone);
+        QVERIFY(!connection.sqlHourGlass());
+        QVERIFY(!connection.loginPrompt());
+        QVERIFY(!connection.isConnected());
+        const QStringList queries{"tcTablespaces", "tcFicheros", "tcConexionesProgramas", "tcConexionesUsuarios"};
+        const QStringList sources{"dbTCTablespaces", "dbTCFicheros", "dbTCConexionesProgramas", "dbTCConexionesUsuarios"};
+        for (int i = 0; i < 4; ++i) {
+            MonitoringView &view = *monitor->views()[i];
+            QCOMPARE(view.query().objectName(), queries[i]);
+            QCOMPARE(view.query().connection(), &connection);
+            QVERIFY(view.query().sql().isEmpty());
+            QCOMPARE(view.dataSource().objectName(), sources[i]);
+            QCOMPARE(view.dataSource().dataSet(), &view.query());
+            QVERIFY(!view.dataSource().autoEdit());
+        }
+    }
+
+    // Host name and port are kept but choose nothing: the database text alone
+    // names the server.
+    void connectFillsTheViewsInOrder_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("designed panel") << "localhost" << "1021";
+        QTest::newRow("port 0, other host") << "db.example.invalid" << "0";
+        QTest::newRow("negative port, empty host") << "" << "-5";
+    }
+    void connectFillsTheViewsInOrder()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        panel.host = host;
+        panel.port = port;
+        QSignalSpy widthRequests(&monitor->dataFiles(), &MonitoringView::firstColumnWidthRequested);
+        standinTrace(1);
+
+        QCOMPARE(click(*monitor, panel), QString());
+
+        QCOMPARE(panel.caption, disconnectCaption);
+        TZConnection &connection = monitor->conexionBD();
+        QVERIFY(connection.isConnected());
+        QCOMPARE(connection.user(), QStringLiteral("system"));
+        QCOMPARE(connection.password(), QStringLiteral("manager"));
+        QCOMPARE(connection.database(), QStringLiteral("TORVELAN"));
+        QCOMPARE(connection.hostName(), host);
+        QCOMPARE(connection.port(), port.toInt());
+        QCOMPARE(activeViews(*monitor), allOpen);
+        QCOMPARE(fieldNames(monitor->tcTablespaces()),
+                 QStringList({"Tablespace", "Estado", "MB Tamaño", "MB Usados", "MB Libres"}));
+        QCOMPARE(fieldNames(monitor->tcFicheros()), QStringList({"NOMBRE", "TAMAÑO", "ESTADO"}));
+        QCOMPARE(fieldNames(monitor->tcConexionesProgramas()), QStringList({"APLICACION", "NUMERO_SESIONES"}));
+        QCOMPARE(fieldNames(monitor->tcConexionesUsuarios()),
+                 QStringList({"OSUSER", "USERNAME", "MACHINE", "PROGRAM"}));
+        for (MonitoringView *view : monitor->views())
+            QVERIFY(view->dataSource().rowCount() > 0);
+        QCOMPARE(widthRequests.size(), 1);
+        QCOMPARE(widthRequests.first().first().toInt(), 400);
+
+        const StandinCounters c = counters();
+        QCOMPARE(c.attach, 1);
+        QCOMPARE(c.logon, 1);
+        QCOMPARE(c.execute, 4);
+        // The statements leave in refresh order.
+        const QString trace = QString::fromUtf8(standinTraceText());
+        const qsizetype tablespaces = trace.indexOf("DBA_TABLESPACES");
+        const qsizetype dataFiles = trace.indexOf("v$datafile");
+        const qsizetype byProgram = trace.indexOf("group by program");
+        const qsizetype byUser = trace.indexOf("order by osuser");
+        QVERIFY(tablespaces >= 0);
+        QVERIFY(tablespaces < dataFiles && dataFiles < byProgram && byProgram < byUser);
+    }
+
+    // The server receives each view's lines, each ended by CR LF, unchanged.
+    void statementBytes_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("tablespaces") << 0 << QByteArray(
+            "Select t.tablespace_name  \"Tablespace\",  t.status \"Estado\",\r\n"
+            "ROUND(MAX(d.bytes)/1024/1024,2) \"MB Tama\xc3\xb1o\",\r\n"
+            "ROUND((MAX(d.bytes)/1024/1024) -\r\n"
+            "(SUM(decode(f.bytes, NULL,0, f.bytes))/1024/1024),2) \"MB Usados\",\r\n"
+            "ROUND(SUM(decode(f.bytes, NULL,0, f.bytes))/1024/1024,2) \"MB Libres\"\r\n"
+            "FROM DBA_FREE_SPACE f, DBA_DATA_FILES d,  DBA_TABLESPACES t\r\n"
+            "WHERE t.tablespace_name = d.tablespace_name  AND\r\n"
+            "f.tablespace_name(+) = d.tablespace_name\r\n"
+            "AND f.file_id(+) = d.file_id GROUP BY t.tablespace_name,\r\n"
+            "d.file_name,   t.pct_increase, t.status ORDER BY 3 DESC\r\n");
+        QTest::newRow("data files") << 1 << QByteArray(
+            "Select name Nombre, round (bytes/1024/1024, 2) Tama\xc3\xb1o, status Estado\r\n"
+            "from v$datafile\r\n"
+            "order by 2 DESC\r\n");
+        QTest::newRow("sessions by program") << 2 << QByteArray(
+            "select program Aplicacion, count(program) Numero_Sesiones\r\n"
+            "from v$session\r\n"
+            "group by program\r\n"
+            "order by Numero_Sesiones desc\r\n");
+        QTest::newRow("sessions by user") << 3 << QByteArray(
+            "select osuser, username, machine, program\r\n"
+            "from v$session\r\n"
+            "order by osuser\r\n");
+    }
+    void statementBytes()
+    {
+        QFETCH(int, view);
+        QFETCH(QByteArray, expected);
+        monitor->conexionBD().setUser("system");
+        monitor->conexionBD().setPassword("manager");
+        monitor->conexionBD().setDatabase("TORVELAN");
+        monitor->views()[view]->refresh();
+        QCOMPARE(QByteArray(standinLastStatement()), expected);
+    }
+
+    void disconnectEmptiesTheViewsAndRunsNothing()
+    {
+        QCOMPARE(click(*monitor, panel), QString());
+        const StandinCounters before = counters();
+        const int readsBefore = panel.reads;
+        panel.user = "scott"; // edited while connected: not read by this click
+
+        QCOMPARE(click(*monitor, panel), QString());
+
+        QCOMPARE(panel.caption, connectCaption);
+        QVERIFY(!monitor->conexionBD().isConnected());
+        QCOMPARE(activeViews(*monitor), allClosed);
+        for (MonitoringView *view : monitor->views()) {
+            QCOMPARE(view->dataSource().rowCount(), 0);
+            QCOMPARE(view->dataSource().columnCount(), 0);
+        }
+        QCOMPARE(panel.reads, readsBefore);
+        const StandinCounters after = counters();
+        QCOMPARE(after.prepare, before.prepare);
+        QCOMPARE(after.execute, before.execute);
+        QCOMPARE(after.logon, before.logon);
+        QCOMPARE(after.sessionEnd, before.sessionEnd + 1);
+        QCOMPARE(after.detach, before.detach + 1);
+        QCOMPARE(after.liveSessions, 0);
+
+        // The settings edited while connected take effect on this connect.
+        QCOMPARE(click(*monitor, panel).section(u'|', 0, 0), QStringLiteral("942"));
+        QCOMPARE(monitor->conexionBD().user(), QStringLiteral("scott"));
+    }
+
+    void badPortEndsTheClickBeforeAnyAttempt()
+    {
+        panel.user = "u";
+        panel.password = "p";
+        panel.database = "d";
+        panel.host = "h";
+        panel.port = "abc";
+
+        QCOMPARE(click(*monitor, panel), QStringLiteral("0|'abc' no es un valor entero válido"));
+
+        QCOMPARE(panel.caption, connectCaption);
+        QVERIFY(!monitor->conexionBD().isConnected());
+        QCOMPARE(counters().attach, 0);
+        QCOMPARE(counters().logon, 0);
+        TZConnection &connection = monitor->conexionBD();
+        QCOMPARE(connection.user(), QStringLiteral("u"));
+        QCOMPARE(connection.password(), QStringLiteral("p"));
+        QCOMPARE(connection.database(), QStringLiteral("d"));
+        QCOMPARE(connection.hostName(), QStringLiteral("h"));
+        QCOMPARE(connection.port(), 0);
+    }
+
+    // A refused open ends the click with its own failure after exactly one
+    // attempt; no view runs or tries to log on again.
+    void refusedOpenCostsOneAttempt_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QByteArray>("faults");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("logons");
+        QTest::newRow("wrong password") << "system" << "wrong" << "TORVELAN" << QByteArray() << 1017 << 1;
+        QTest::newRow("locked account") << "locked" << "locked" << "TORVELAN" << QByteArray() << 28000 << 1;
+        QTest::newRow("unknown database") << "system" << "manager" << "NOWHERE" << QByteArray() << 12154 << 0;
+        QTest::newRow("no listener") << "system" << "manager" << "TORVELAN" << QByteArray("attach=12541") << 12541 << 0;
+    }
+    void refusedOpenCostsOneAttempt()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, database);
+        QFETCH(QByteArray, faults);
+        QFETCH(int, code);
+        QFETCH(int, logons);
+        QCOMPARE(standinConfigure(faults.constData()), 0);
+        panel.user = user;
+        panel.password = password;
+        panel.database = database;
+
+        const QString failure = click(*monitor, panel);
+
+        QCOMPARE(failure.section(u'|', 0, 0).toInt(), code);
+        QVERIFY2(failure.contains(QStringLiteral("SQL Error: ORA-%1").arg(code, 5, 10, QChar(u'0'))),
+                 qPrintable(failure));
+        QVERIFY(!failure.contains(password) || password == user);
+        QCOMPARE(panel.caption, connectCaption);
+        QVERIFY(!monitor->conexionBD().isConnected());
+        QCOMPARE(activeViews(*monitor), allClosed);
+        const StandinCounters c = counters();
+        QCOMPARE(c.attach, 1);
+        QCOMPARE(c.logon, logons);
+        QCOMPARE(c.prepare, 0);
+    }
+
+    // The caption follows the connection's state whichever view fails; the
+    // views after the failing one stay closed and the session stays open.
+    void failingViewEndsTheClick_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QByteArray>("faults");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QList<bool>>("active");
+        QTest::addColumn<int>("widthRequests");
+        QTest::newRow("no access to the DBA_ views")
+            << "scott" << QByteArray() << 942 << allClosed << 0;
+        QTest::newRow("data-file view fails at execute")
+            << "system" << QByteArray("execute:v$datafile=942") << 942 << QList<bool>{true, false, false, false} << 0;
+        QTest::newRow("session lost mid-fetch")
+            << "system" << QByteArray("fetch:v$session=3113@1") << 3113 << QList<bool>{true, true, false, false} << 1;
+    }
+    void failingViewEndsTheClick()
+    {
+        QFETCH(QString, user);
+        QFETCH(QByteArray, faults);
+        QFETCH(int, code);
+        QFETCH(QList<bool>, active);
+        QFETCH(int, widthRequests);
+        QCOMPARE(standinConfigure(faults.constData()), 0);
+        panel.user = user;
+        panel.password = user == "scott" ? "tiger" : "manager";
+        QSignalSpy widths(&monitor->dataFiles(), &MonitoringView::firstColumnWidthRequested);
+
+        const QString failure = click(*monitor, panel);
+
+        QCOMPARE(failure.section(u'|', 0, 0).toInt(), code);
+        QCOMPARE(panel.caption, disconnectCaption);
+        QVERIFY(monitor->conexionBD().isConnected());
+        QCOMPARE(activeViews(*monitor), active);
+        QCOMPARE(widths.size(), widthRequests);
+        QCOMPARE(counters().logon, 1);
+
+        // The next click closes; a session that was lost cannot end cleanly,
+        // which is shown, and the connection is closed all the same.
+        const QString closing = click(*monitor, panel);
+        QCOMPARE(closing.isEmpty(), code != 3113);
+        QCOMPARE(panel.caption, connectCaption);
+        QVERIFY(!monitor->conexionBD().isConnected());
+        QCOMPARE(activeViews(*monitor), allClosed);
+    }
+
+    // A close that fails is shown once and still leaves the connection closed
+    // with nothing held, so the next click connects again.
+    void failingCloseLeavesTheConnectionClosed_data()
+    {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::addColumn<int>("code");
+        QTest::newRow("rollback") << QByteArray("rollback=3113") << 3113;
+        QTest::newRow("session end") << QByteArray("sessionEnd=3114") << 3114;
+        QTest::newRow("detach") << QByteArray("detach=3114") << 3114;
+    }
+    void failingCloseLeavesTheConnectionClosed()
+    {
+        QFETCH(QByteArray, faults);
+        QFETCH(int, code);
+        QCOMPARE(click(*monitor, panel), QString());
+        QCOMPARE(standinConfigure(faults.constData()), 0);
+
+        const QString failure = click(*monitor, panel);
+
+        QCOMPARE(failure.section(u'|', 0, 0).toInt(), code);
+        QCOMPARE(panel.caption, connectCaption);
+        QVERIFY(!monitor->conexionBD().isConnected());
+        QCOMPARE(activeViews(*monitor), allClosed);
+        QCOMPARE(counters().liveStatements, 0);
+
+        QCOMPARE(standinConfigure(""), 0);
+        QCOMPARE(click(*monitor, panel), QString());
+        QCOMPARE(panel.caption, disconnectCaption);
+        QCOMPARE(activeViews(*monitor), allOpen);
+    }
+
+    void destroyingTheMonitorEndsTheSession()
+    {
+        QCOMPARE(click(*monitor, panel), QString());
+        QCOMPARE(counters().liveSessions, 1);
+        monitor.reset();
+        const StandinCounters c = counters();
+        QCOMPARE(c.sessionEnd, 1);
+        QCOMPARE(c.detach, 1);
+        QCOMPARE(c.liveSessions, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ConnectionToggle)
+#include "tst_connectiontoggle.moc"
