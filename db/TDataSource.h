@@ -3,10 +3,10 @@
 // the query opens or closes. Cells cannot be edited.
 #pragma once
 
+#include "TZReadOnlyQuery.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
-
-class TZReadOnlyQuery;
 
 class TDataSource : public QAbstractTableModel
 {
@@ -26,13 +26,16 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     // DisplayRole: the cell's text (an invalid QVariant for NULL);
-    // TextAlignmentRole: numbers right-aligned.
+    // TextAlignmentRole: numbers right-aligned, all vertically centred.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Enabled and selectable, never editable.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     QPointer<TZReadOnlyQuery> m_dataSet;
     bool m_autoEdit = true;
     QMetaObject::Connection m_aboutToChange;
     QMetaObject::Connection m_changed;
+    QMetaObject::Connection m_destroyed;
 };

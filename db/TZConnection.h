@@ -3,6 +3,7 @@
 // closing the connection closes them first.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -70,7 +71,9 @@ public:
     // Closes every bound query (ignoring their errors), then rolls back, ends
     // the session and detaches. Does nothing when not connected. When one of
     // those steps fails it throws that failure and keeps the session object,
-    // so the caller decides between trying again and dropSession().
+    // so the caller decides between trying again and dropSession(). Trying
+    // again resumes at the step that failed; the steps before it are not
+    // repeated.
     void close();
 
     // Releases the session's client resources without asking the server
@@ -85,6 +88,7 @@ private:
     friend class TZReadOnlyQuery;
     void attach(TZReadOnlyQuery *query);
     void detach(TZReadOnlyQuery *query);
+    void closeQueries() noexcept;
 
     QString m_protocol;
     QString m_user;

@@ -3,26 +3,15 @@
 // GUI thread only.
 #pragma once
 
+#include "Field.h"
+#include "QueryResult.h"
+#include "TZConnection.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-
-class TZConnection;
-
-// One result column as the server describes it.
-struct Field
-{
-    enum class Kind { Text, Number, DateTime, Other };
-
-    QString name;       // exactly as the server reports it
-    unsigned short type = 0; // the client's data type code (SQLT_*)
-    Kind kind = Kind::Text;
-    int size = 0;       // bytes
-    int precision = 0;
-    int scale = 0;
-};
 
 class TZReadOnlyQuery : public QObject
 {
@@ -53,8 +42,8 @@ public:
     // Drops the result; does nothing when closed.
     void close();
 
-    const QList<Field> &fields() const { return m_fields; }
-    qsizetype rowCount() const;
+    const QList<Field> &fields() const { return m_result.fields; }
+    qsizetype rowCount() const { return m_result.rowCount(); }
     // A null QString for an SQL NULL.
     const QString &value(qsizetype row, qsizetype column) const;
 
@@ -67,6 +56,5 @@ private:
     QPointer<TZConnection> m_connection;
     QStringList m_sql;
     bool m_active = false;
-    QList<Field> m_fields;
-    QList<QString> m_cells; // row-major, rowCount() * fields().size()
+    QueryResult m_result;
 };

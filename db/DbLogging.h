@@ -1,0 +1,8 @@
+// Diagnostics of the database layer, all off by default; enable them with
+// QT_LOGGING_RULES="db.*=true". A password never reaches either category.
+#pragma once
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(dbLoad) // the search for the client library
+Q_DECLARE_LOGGING_CATEGORY(dbSql)  // logons, statements, timings, client warnings

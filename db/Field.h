@@ -1,0 +1,16 @@
+// One result column of a query as the server describes it.
+#pragma once
+
+#include <QString>
+
+struct Field
+{
+    enum class Kind { Text, Number, DateTime, Other };
+
+    QString name;       // exactly as the server reports it
+    unsigned short type = 0; // the client's data type code (SQLT_*)
+    Kind kind = Kind::Text;
+    int size = 0;       // bytes
+    int precision = 0;
+    int scale = 0;
+};

@@ -1,0 +1,66 @@
+// The connection owns the session object; its presence is what Connected
+// reports. Closing never leaves a query showing rows of a finished session.
+#include "TZConnection.h"
+
+#include "DbLogging.h"
+#include "OciLibrary.h"
+#include "OciSession.h"
+#include "TZReadOnlyQuery.h"
+
+TZConnection::TZConnection(QObject *parent) : QObject(parent) {}
+
+TZConnection::~TZConnection()
+{
+    try {
+        close();
+    } catch (const std::exception &failure) {
+        qCWarning(dbSql) << "close on destruction failed:" << failure.what();
+        dropSession();
+    }
+}
+
+void TZConnection::open()
+{
+    if (isConnected())
+        return;
+    m_session = std::make_unique<OciSession>(OciLibrary::load(), m_user, m_password, m_database);
+}
+
+void TZConnection::close()
+{
+    if (!isConnected())
+        return;
+    closeQueries();
+    m_session->close();
+    m_session.reset();
+}
+
+void TZConnection::dropSession() noexcept
+{
+    closeQueries();
+    m_session.reset();
+}
+
+// A query's close only drops rows, but a slot on its signals may throw; that
+// must not keep the session open.
+void TZConnection::closeQueries() noexcept
+{
+    const QList<TZReadOnlyQuery *> queries = m_queries;
+    for (TZReadOnlyQuery *query : queries) {
+        try {
+            query->close();
+        } catch (const std::exception &failure) {
+            qCWarning(dbSql) << "closing a query failed:" << failure.what();
+        }
+    }
+}
+
+void TZConnection::attach(TZReadOnlyQuery *query)
+{
+    m_queries.append(query);
+}
+
+void TZConnection::detach(TZReadOnlyQuery *query)
+{
+    m_queries.removeOne(query);
+}

@@ -1,0 +1,65 @@
+// A result is built completely before it replaces the current one, so a
+// failed open leaves nothing half-filled behind and signals nothing.
+#include "TZReadOnlyQuery.h"
+
+#include "Failure.h"
+#include "OciQuery.h"
+#include "TZConnection.h"
+
+TZReadOnlyQuery::TZReadOnlyQuery(QObject *parent) : QObject(parent) {}
+
+TZReadOnlyQuery::~TZReadOnlyQuery()
+{
+    if (m_connection)
+        m_connection->detach(this);
+}
+
+// A result belongs to the connection that produced it.
+void TZReadOnlyQuery::setConnection(TZConnection *connection)
+{
+    if (connection == m_connection)
+        return;
+    close();
+    if (m_connection)
+        m_connection->detach(this);
+    m_connection = connection;
+    if (connection)
+        connection->attach(this);
+}
+
+QString TZReadOnlyQuery::statementText() const
+{
+    QString text;
+    for (const QString &line : m_sql)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+void TZReadOnlyQuery::open()
+{
+    if (m_active)
+        return;
+    if (!m_connection)
+        throw Failure("The query has no connection");
+    m_connection->open();
+    QueryResult result = runQuery(*m_connection->session(), statementText().toUtf8());
+    emit aboutToChange();
+    m_result = std::move(result);
+    m_active = true;
+    emit changed();
+}
+
+void TZReadOnlyQuery::close()
+{
+    if (!m_active)
+        return;
+    emit aboutToChange();
+    m_result = {};
+    m_active = false;
+    emit changed();
+}
+
+const QString &TZReadOnlyQuery::value(qsizetype row, qsizetype column) const
+{
+    return m_result.cells.at(row * m_result.fields.size() + column);
+}
