@@ -1,0 +1,391 @@
+// The main window against the stand-in client: its designed state, the
+// keyboard, what the grids show after a click, the error box, resizing, and
+// what closing the window does to the session.
+#include "ApplicationSetup.h"
+#include "ErrorBox.h"
+#include "StandinControl.h"
+#include "UnidadMenuPrincipal.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+StandinCounters counters()
+{
+    StandinCounters c{};
+    standinCounters(&c);
+    return c;
+}
+
+// What a control shows as its caption or text.
+QString shownText(const QWidget *widget)
+{
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return edit->text();
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (auto *box = qobject_cast<const QGroupBox *>(widget))
+        return box->title();
+    return {};
+}
+
+// Answers every message box as soon as it is up and keeps what the last one
+// said, so a handler that opens one returns within the test.
+class MessageBoxCatcher : public QObject
+{
+public:
+    MessageBoxCatcher()
+    {
+        connect(&m_poll, &QTimer::timeout, this, &MessageBoxCatcher::answer);
+        m_poll.start(10);
+    }
+
+    int shown = 0;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+
+private:
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++shown;
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        box->reject();
+    }
+
+    QTimer m_poll;
+};
+
+const char *const gridNames[] = {"tablaTablespaces", "tablaFicherosDatos",
+                                 "tablaConexionesProgramas", "tablaConexionesUsuarios"};
+const char *const editNames[] = {"txtUsuario", "txtContrasena", "txtBD", "txtServidor", "txtPuerto"};
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+    QPointer<TformMenuPrincipal> form;
+
+    template <typename T>
+    T *control(const char *name) const
+    {
+        return form->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    QPushButton *button() const { return control<QPushButton>("bConectar"); }
+    QTabWidget *tab() const { return control<QTabWidget>("tab"); }
+
+    QList<int> gridRowCounts() const
+    {
+        QList<int> rows;
+        for (const char *name : gridNames)
+            rows.append(control<QTableView>(name)->model()->rowCount());
+        return rows;
+    }
+
+    void typePassword(const QString &password)
+    {
+        QLineEdit *edit = control<QLineEdit>("txtContrasena");
+        edit->clear();
+        QTest::keyClicks(edit, password);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setUpApplication();
+    }
+
+    void init()
+    {
+        standinReset();
+        form = new TformMenuPrincipal;
+        form->show();
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
+    void cleanup()
+    {
+        delete form;
+        QCOMPARE(counters().liveSessions, 0);
+    }
+
+    // Every control of the panel and the page control: kind, place, caption.
+    void designedControls_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("GroupBox1") << "QGroupBox" << QRect(10, 10, 593, 104) << "Datos conexión Oracle";
+        QTest::newRow("Label1") << "QLabel" << QRect(73, 29, 36, 13) << "Usuario";
+        QTest::newRow("Label2") << "QLabel" << QRect(55, 50, 54, 13) << "Contraseña";
+        QTest::newRow("Label3") << "QLabel" << QRect(334, 26, 39, 13) << "Servidor";
+        QTest::newRow("Label4") << "QLabel" << QRect(342, 50, 31, 13) << "Puerto";
+        QTest::newRow("Label5") << "QLabel" << QRect(12, 75, 97, 13) << "Base de Datos (SID)";
+        QTest::newRow("txtUsuario") << "QLineEdit" << QRect(112, 24, 185, 21) << "system";
+        QTest::newRow("txtContrasena") << "QLineEdit" << QRect(112, 48, 185, 21) << "";
+        QTest::newRow("txtBD") << "QLineEdit" << QRect(112, 72, 185, 21) << "TORVELAN";
+        QTest::newRow("txtServidor") << "QLineEdit" << QRect(376, 24, 185, 21) << "localhost";
+        QTest::newRow("txtPuerto") << "QLineEdit" << QRect(376, 48, 185, 21) << "1021";
+        QTest::newRow("bConectar") << "QPushButton" << QRect(416, 72, 108, 28) << "C&onectar";
+        QTest::newRow("tab") << "QTabWidget" << QRect(8, 118, 594, 451) << "";
+    }
+
+    void designedControls()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+
+        const QWidget *widget = control<QWidget>(QTest::currentDataTag());
+        QVERIFY(widget);
+        QVERIFY(widget->inherits(kind.toLatin1()));
+        QCOMPARE(widget->geometry(), geometry);
+        QCOMPARE(shownText(widget), text);
+        // The font stand-in must keep every label's text inside its designed box.
+        if (auto *label = qobject_cast<const QLabel *>(widget)) {
+            QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= geometry.width(),
+                     qPrintable(label->font().family()));
+            QVERIFY(label->fontMetrics().height() <= geometry.height() + 2);
+        }
+    }
+
+    void windowAtStart()
+    {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Torvelan Dravik"));
+        QCOMPARE(form->pos(), QPoint(192, 114));
+        QCOMPARE(form->size(), QSize(612, 585));
+        QCOMPARE(form->font().pointSize(), 8);
+
+        QLineEdit *password = control<QLineEdit>("txtContrasena");
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(password, QStringLiteral("manager"));
+        QCOMPARE(password->displayText(), QStringLiteral("*******"));
+
+        QCOMPARE(button()->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(!button()->autoDefault());
+        QVERIFY(!button()->isDefault());
+
+        const QStringList captions{"Tablespaces", "Ficheros de datos", "Conexiones - Programas",
+                                   "Conexiones - Usuarios"};
+        const QStringList sheets{"tabTablespaces", "tabFicherosDatos", "tabConexiones", "tabUsuarios"};
+        QCOMPARE(tab()->count(), 4);
+        for (int page = 0; page < 4; ++page) {
+            QCOMPARE(tab()->tabText(page), captions[page]);
+            QCOMPARE(tab()->widget(page)->objectName(), sheets[page]);
+            auto *grid = control<QTableView>(gridNames[page]);
+            QCOMPARE(grid->parentWidget(), tab()->widget(page));
+            QCOMPARE(grid->model()->rowCount(), 0);
+            QCOMPARE(grid->model()->columnCount(), 0);
+            QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+            QVERIFY(grid->showGrid());
+            QVERIFY(grid->tabKeyNavigation());
+            QVERIFY(grid->verticalHeader()->isVisibleTo(grid));
+            QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+        }
+        QCOMPARE(tab()->currentWidget()->objectName(), QStringLiteral("tabTablespaces"));
+        auto *tablespaces = control<QTableView>("tablaTablespaces");
+        QCOMPARE(tablespaces->geometry(), tablespaces->parentWidget()->rect());
+    }
+
+    void showMakesTablespacesCurrent()
+    {
+        tab()->setCurrentIndex(3);
+        form->hide();
+        form->show();
+        QCOMPARE(tab()->currentWidget()->objectName(), QStringLiteral("tabTablespaces"));
+    }
+
+    void tabOrder()
+    {
+        control<QLineEdit>("txtUsuario")->setFocus();
+        QStringList walked;
+        for (int step = 0; step < 7; ++step) {
+            QWidget *focus = QApplication::focusWidget();
+            walked.append(focus == tab()->tabBar() ? tab()->objectName() : focus->objectName());
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QCOMPARE(walked, (QStringList{"txtUsuario", "txtContrasena", "txtBD", "txtServidor",
+                                      "txtPuerto", "bConectar", "tab"}));
+    }
+
+    // Alt+O connects and disconnects; the grids follow the connection.
+    void altOTogglesConnection()
+    {
+        QSignalSpy clicks(button(), &QPushButton::clicked);
+        typePassword(QStringLiteral("manager"));
+
+        QTest::keyClick(form, Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
+        QCOMPARE(counters().liveSessions, 1);
+        for (int rows : gridRowCounts())
+            QVERIFY(rows > 0);
+        auto *tablespaces = control<QTableView>("tablaTablespaces");
+        QCOMPARE(tablespaces->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("MB Tamaño"));
+        QCOMPARE(control<QTableView>("tablaFicherosDatos")->columnWidth(0), 400);
+
+        standinReset();
+        for (int page = 0; page < tab()->count(); ++page)
+            tab()->setCurrentIndex(page);
+        QCOMPARE(counters().execute, 0);
+
+        QTest::keyClick(form, Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(clicks.count(), 2);
+        QCOMPARE(button()->text(), QStringLiteral("C&onectar"));
+        QCOMPARE(counters().liveSessions, 0);
+        QCOMPARE(gridRowCounts(), (QList<int>{0, 0, 0, 0}));
+    }
+
+    void keysInEditBoxDoNotPress_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Return") << Qt::Key_Return;
+        QTest::newRow("Enter") << Qt::Key_Enter;
+        QTest::newRow("Escape") << Qt::Key_Escape;
+    }
+
+    void keysInEditBoxDoNotPress()
+    {
+        QFETCH(Qt::Key, key);
+        QSignalSpy clicks(button(), &QPushButton::clicked);
+        typePassword(QStringLiteral("manager"));
+        for (const char *name : editNames) {
+            QLineEdit *edit = control<QLineEdit>(name);
+            edit->setFocus();
+            QTest::keyClick(edit, key);
+        }
+        QCOMPARE(clicks.count(), 0);
+        QCOMPARE(counters().logon, 0);
+    }
+
+    void errorBox_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("textPattern");
+
+        QTest::newRow("port not a number") << "abc" << "manager"
+                                           << QRegularExpression::escape("'abc' no es un valor entero válido.");
+        QTest::newRow("wrong password") << "1021" << "wrong" << ".*ORA-01017.*\\.";
+    }
+
+    void errorBox()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, password);
+        QFETCH(QString, textPattern);
+
+        control<QLineEdit>("txtPuerto")->setText(port);
+        typePassword(password);
+        MessageBoxCatcher box;
+        button()->click();
+
+        QCOMPARE(box.shown, 1);
+        QCOMPARE(box.title, QStringLiteral("Torvelan Dravik"));
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(textPattern)).match(box.text).hasMatch(),
+                 qPrintable(box.text));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::Ok);
+        QCOMPARE(button()->text(), QStringLiteral("C&onectar"));
+        QCOMPARE(gridRowCounts(), (QList<int>{0, 0, 0, 0}));
+    }
+
+    void fullStop_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("letter") << "abc" << "abc.";
+        QTest::newRow("full stop") << "ends." << "ends.";
+        QTest::newRow("exclamation") << "x!" << "x!";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("hyphen, just before '.'") << "a-" << "a-";
+        QTest::newRow("slash, just after '.'") << "a/" << "a/.";
+        QTest::newRow("digit") << "ORA-01017" << "ORA-01017.";
+        QTest::newRow("closing parenthesis") << "(x)" << "(x)";
+        QTest::newRow("accented letter") << "válido" << "válido.";
+        QTest::newRow("trailing blank") << "abc " << "abc ";
+    }
+
+    void fullStop()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(errorBoxText(message), shown);
+    }
+
+    void resizing_data()
+    {
+        QTest::addColumn<QSize>("change");
+        QTest::newRow("wider") << QSize(120, 0);
+        QTest::newRow("taller") << QSize(0, 90);
+        QTest::newRow("both") << QSize(200, 150);
+        QTest::newRow("narrower") << QSize(-40, 0);
+    }
+
+    void resizing()
+    {
+        QFETCH(QSize, change);
+        auto *groupBox = control<QGroupBox>("GroupBox1");
+        QList<QRect> panelPlaces;
+        const QList<QWidget *> panelControls = groupBox->findChildren<QWidget *>();
+        for (const QWidget *widget : panelControls)
+            panelPlaces.append(widget->geometry());
+
+        form->resize(QSize(612, 585) + change);
+        QTRY_COMPARE(form->size(), QSize(612, 585) + change);
+
+        QCOMPARE(groupBox->geometry(), QRect(10, 10, 593 + change.width(), 104));
+        QCOMPARE(tab()->geometry(), QRect(8, 118, 594 + change.width(), 451 + change.height()));
+        for (qsizetype i = 0; i < panelControls.size(); ++i)
+            QCOMPARE(panelControls[i]->geometry(), panelPlaces[i]);
+        auto *grid = control<QTableView>("tablaTablespaces");
+        QCOMPARE(grid->geometry(), grid->parentWidget()->rect());
+    }
+
+    void closingEndsSession()
+    {
+        typePassword(QStringLiteral("manager"));
+        button()->click();
+        QCOMPARE(counters().liveSessions, 1);
+
+        QVERIFY(form->close());
+        QTRY_VERIFY(form.isNull());
+        const StandinCounters c = counters();
+        QCOMPARE(c.sessionEnd, 1);
+        QCOMPARE(c.liveSessions, 0);
+        QCOMPARE(c.liveStatements, 0);
+    }
+};
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"

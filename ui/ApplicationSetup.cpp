@@ -1,0 +1,26 @@
+#include "ApplicationSetup.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontInfo>
+
+namespace {
+// Liberation Sans and Arimo have Arial's metrics; narrowed to 96 % they take
+// exactly the text widths the window was designed with in MS Sans Serif 8 pt.
+constexpr int standInStretch = 96;
+}
+
+void setUpApplication()
+{
+    QApplication::setApplicationName(applicationTitle);
+    QApplication::setApplicationDisplayName(applicationTitle);
+
+    // Left alone, fontconfig picks a much wider face for MS Sans Serif and
+    // the labels are clipped.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    QFont designed(QStringLiteral("MS Sans Serif"), 8);
+    if (QFontInfo(designed).family() != designed.family())
+        designed.setStretch(standInStretch);
+    QApplication::setFont(designed);
+}

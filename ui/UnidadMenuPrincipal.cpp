@@ -1,0 +1,89 @@
+#include "UnidadMenuPrincipal.h"
+#include "ui_UnidadMenuPrincipal.h"
+
+#include "EdgeAnchors.h"
+#include "ErrorBox.h"
+
+#include <QShowEvent>
+#include <array>
+
+namespace {
+// uic applies only the designed size of a top-level form, not its place.
+constexpr QPoint designedPosition(192, 114);
+}
+
+TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TformMenuPrincipal>())
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    move(designedPosition);
+
+    auto *anchors = new EdgeAnchors(this);
+    anchors->anchor(ui->GroupBox1, Qt::RightEdge);
+    anchors->anchor(ui->tab, Qt::RightEdge | Qt::BottomEdge);
+
+    const std::array<DataGrid *, 4> grids{ui->tablaTablespaces, ui->tablaFicherosDatos,
+                                          ui->tablaConexionesProgramas, ui->tablaConexionesUsuarios};
+    const std::array<MonitoringView *, 4> views = m_monitor.views();
+    for (std::size_t i = 0; i < grids.size(); ++i) {
+        grids[i]->setModel(&views[i]->dataSource());
+        connect(views[i], &MonitoringView::firstColumnWidthRequested, grids[i], &DataGrid::setFirstColumnWidth);
+    }
+
+    connect(ui->bConectar, &QPushButton::clicked, this, &TformMenuPrincipal::bConectarClick);
+}
+
+TformMenuPrincipal::~TformMenuPrincipal() = default;
+
+void TformMenuPrincipal::bConectarClick()
+{
+    try {
+        ::bConectarClick(m_monitor, *this);
+    } catch (const std::exception &failure) {
+        showErrorBox(failure, this);
+    }
+}
+
+void TformMenuPrincipal::FormShow()
+{
+    ui->tab->setCurrentWidget(ui->tabTablespaces);
+}
+
+void TformMenuPrincipal::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A spontaneous show is the window coming back from minimized, not a new show.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+QString TformMenuPrincipal::userText() const
+{
+    return ui->txtUsuario->text();
+}
+
+QString TformMenuPrincipal::passwordText() const
+{
+    return ui->txtContrasena->text();
+}
+
+QString TformMenuPrincipal::databaseText() const
+{
+    return ui->txtBD->text();
+}
+
+QString TformMenuPrincipal::hostText() const
+{
+    return ui->txtServidor->text();
+}
+
+QString TformMenuPrincipal::portText() const
+{
+    return ui->txtPuerto->text();
+}
+
+void TformMenuPrincipal::setConnectButtonCaption(const QString &caption)
+{
+    ui->bConectar->setText(caption);
+}
