@@ -6,6 +6,9 @@
 
 #include <cstddef>
 
+// The library is built with hidden symbols; these are among the few it shows.
+#define STANDIN_CONTROL_API __attribute__((visibility("default")))
+
 extern "C" {
 
 // Round trips and misuse seen since the last standinReset().
@@ -23,11 +26,13 @@ struct StandinCounters {
     long liveHandles;  // handles and descriptors allocated and not yet freed (environments included)
     long liveStatements; // statements prepared and not yet released
     long liveSessions; // sessions begun and not yet ended
+    long leakWarnings; // handles the client had to clean up for the caller: a begun session
+                       // or an attached server freed, a parameter still live at release
 };
 
 // Clears the counters, the trace, the last statement and every fault. Handles
 // still alive stay alive and keep counting.
-void standinReset(void);
+STANDIN_CONTROL_API void standinReset(void);
 
 // Replaces the fault set with the one described by `spec` (see below); an empty
 // text or NULL clears it. Returns 0, or -1 when the text does not parse (the
@@ -48,18 +53,18 @@ void standinReset(void);
 //   detach=3114                  server detach fails
 //   sessions=<count>             v$session holds <count> generated sessions in
 //                                place of the sample ones
-int standinConfigure(const char *spec);
+STANDIN_CONTROL_API int standinConfigure(const char *spec);
 
-void standinCounters(struct StandinCounters *out);
+STANDIN_CONTROL_API void standinCounters(struct StandinCounters *out);
 
 // The text of the last statement prepared, byte for byte (empty when none).
 // Valid until the next prepare or reset.
-const char *standinLastStatement(void);
+STANDIN_CONTROL_API const char *standinLastStatement(void);
 
 // The call trace since the last reset, one call a line ("OCIServerAttach
 // db=TORVELAN -> 0"); empty unless standinTrace(1) was called. Passwords are
 // never traced.
-void standinTrace(int on);
-const char *standinTraceText(void);
+STANDIN_CONTROL_API void standinTrace(int on);
+STANDIN_CONTROL_API const char *standinTraceText(void);
 
 } // extern "C"

@@ -1,0 +1,18 @@
+// The database accounts of the sample instance and how a logon with a user
+// name and password is answered.
+#pragma once
+
+#include <string_view>
+
+namespace standin {
+
+struct LogonVerdict {
+    int code = 0;            // 0, or the ORA error; 28002 still opens the session
+    bool privileged = false; // may read DBA_ and V$ views
+};
+
+// User names match case-insensitively (the server upper-cases unquoted
+// names), passwords exactly.
+LogonVerdict checkLogon(std::string_view user, std::string_view password);
+
+} // namespace standin

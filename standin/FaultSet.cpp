@@ -1,0 +1,126 @@
+// "key=value" entries separated by ';'; blanks around entries are ignored,
+// anything unknown or malformed rejects the whole text.
+#include "FaultSet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace standin {
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+template <class Number>
+bool parseNumber(std::string_view text, Number &out)
+{
+    // from_chars takes a '-' for signed types; no entry has a negative value.
+    if (text.empty() || text.front() == '-')
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool parseCode(std::string_view text, int &code)
+{
+    return parseNumber(text, code) && code > 0;
+}
+
+// "fetch:<object>=<code>@<rows>" or "execute:<object>=<code>".
+bool parseStatementFault(std::string_view object, std::string_view value, bool withRows,
+                         std::vector<StatementFault> &faults)
+{
+    StatementFault fault;
+    fault.object = object;
+    if (object.empty())
+        return false;
+    if (withRows) {
+        const std::size_t at = value.find('@');
+        if (at == std::string_view::npos || !parseNumber(value.substr(at + 1), fault.afterRows))
+            return false;
+        value = value.substr(0, at);
+    }
+    if (!parseCode(value, fault.code))
+        return false;
+    faults.push_back(std::move(fault));
+    return true;
+}
+
+bool parseEntry(std::string_view key, std::string_view value, FaultSet &faults)
+{
+    const std::size_t colon = key.find(':');
+    if (colon != std::string_view::npos) {
+        const std::string_view kind = key.substr(0, colon);
+        const std::string_view object = key.substr(colon + 1);
+        if (kind == "execute")
+            return parseStatementFault(object, value, false, faults.execute);
+        if (kind == "fetch")
+            return parseStatementFault(object, value, true, faults.fetch);
+        return false;
+    }
+    if (key == "attach")
+        return parseCode(value, faults.attach);
+    if (key == "attachDelayMs")
+        return parseNumber(value, faults.attachDelayMs);
+    if (key == "logon")
+        return parseCode(value, faults.logon);
+    if (key == "rollback")
+        return parseCode(value, faults.rollback);
+    if (key == "sessionEnd")
+        return parseCode(value, faults.sessionEnd);
+    if (key == "detach")
+        return parseCode(value, faults.detach);
+    if (key == "sessions") {
+        std::size_t count = 0;
+        if (!parseNumber(value, count))
+            return false;
+        faults.sessions = count;
+        return true;
+    }
+    return false;
+}
+
+bool containsCaseInsensitive(std::string_view text, std::string_view part)
+{
+    const auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    return std::search(text.begin(), text.end(), part.begin(), part.end(), same) != text.end();
+}
+
+} // namespace
+
+const StatementFault *FaultSet::matching(const std::vector<StatementFault> &faults, std::string_view text)
+{
+    for (const StatementFault &fault : faults) {
+        if (containsCaseInsensitive(text, fault.object))
+            return &fault;
+    }
+    return nullptr;
+}
+
+std::optional<FaultSet> parseFaults(std::string_view spec)
+{
+    FaultSet faults;
+    while (!spec.empty()) {
+        const std::size_t semicolon = spec.find(';');
+        const std::string_view entry = trimmed(spec.substr(0, semicolon));
+        spec = semicolon == std::string_view::npos ? std::string_view() : spec.substr(semicolon + 1);
+        if (entry.empty())
+            continue;
+        const std::size_t equals = entry.find('=');
+        if (equals == std::string_view::npos
+            || !parseEntry(trimmed(entry.substr(0, equals)), trimmed(entry.substr(equals + 1)), faults))
+            return std::nullopt;
+    }
+    return faults;
+}
+
+} // namespace standin

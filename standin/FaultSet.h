@@ -1,0 +1,38 @@
+// The faults a test or the demo asks the stand-in to inject, parsed from the
+// text format documented in StandinControl.h.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace standin {
+
+// A failure of statements whose text names `object` (case-insensitively).
+struct StatementFault {
+    std::string object;
+    int code = 0;
+    std::size_t afterRows = 0; // fetch faults: rows delivered before the failure
+};
+
+struct FaultSet {
+    int attach = 0; // ORA code, 0 when the call succeeds
+    int attachDelayMs = 0;
+    int logon = 0;
+    int rollback = 0;
+    int sessionEnd = 0;
+    int detach = 0;
+    std::vector<StatementFault> execute;
+    std::vector<StatementFault> fetch;
+    std::optional<std::size_t> sessions;
+
+    // The first fault of `faults` whose object the statement names.
+    static const StatementFault *matching(const std::vector<StatementFault> &faults, std::string_view text);
+};
+
+// Empty when `spec` does not parse.
+std::optional<FaultSet> parseFaults(std::string_view spec);
+
+} // namespace standin

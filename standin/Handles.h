@@ -1,0 +1,158 @@
+// The client's handles as the stand-in keeps them. Every handle records its
+// type and its environment; the registry owns them all, so a freed or foreign
+// pointer is recognised before it is ever dereferenced.
+#pragma once
+
+#include "OciApi.h"
+#include "ResultTable.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace standin {
+
+struct EnvHandle;
+
+struct Handle {
+    Handle(oci::ub4 type, EnvHandle *env) : type(type), env(env) {}
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    virtual ~Handle() = default;
+
+    const oci::ub4 type;
+    EnvHandle *const env; // the environment itself for an environment
+    std::unique_ptr<std::byte[]> userMemory; // the extra bytes asked for at allocation
+};
+
+// The address the caller holds for a handle: that of the most derived object.
+inline void *addressOf(Handle &handle)
+{
+    return dynamic_cast<void *>(&handle);
+}
+
+struct EnvHandle : Handle {
+    static constexpr oci::ub4 Type = oci::HTYPE_ENV;
+    EnvHandle(oci::ub2 charset, oci::ub2 ncharset) : Handle(Type, this), charset(charset), ncharset(ncharset) {}
+
+    oci::ub2 charset;
+    oci::ub2 ncharset;
+    long children = 0;
+};
+
+struct PendingError {
+    int code;
+    std::string text; // "ORA-NNNNN: message"
+};
+
+struct ErrorHandle : Handle {
+    static constexpr oci::ub4 Type = oci::HTYPE_ERROR;
+    explicit ErrorHandle(EnvHandle *env) : Handle(Type, env) {}
+
+    std::optional<PendingError> pending;
+};
+
+// The link to the server, shared by the server handle, the service contexts
+// and the statements that use it, so that it outlives any one of them.
+struct Connection {
+    bool attached = false;
+    bool dead = false; // lost: every later call on it fails with ORA-03114
+    long sessions = 0; // sessions begun over it
+
+    // Throws ORA-03114 unless attached and alive.
+    void requireAlive() const;
+    // Throws `code`; ORA-03113 and ORA-03114 leave the connection dead.
+    [[noreturn]] void failWith(int code);
+};
+
+struct Login {
+    bool begun = false;
+    bool privileged = false; // may read DBA_ and V$ views
+    std::shared_ptr<Connection> connection;
+};
+
+struct ServerHandle : Handle {
+    static constexpr oci::ub4 Type = oci::HTYPE_SERVER;
+    explicit ServerHandle(EnvHandle *env) : Handle(Type, env) {}
+
+    std::shared_ptr<Connection> connection = std::make_shared<Connection>();
+};
+
+struct SessionHandle : Handle {
+    static constexpr oci::ub4 Type = oci::HTYPE_SESSION;
+    explicit SessionHandle(EnvHandle *env) : Handle(Type, env) {}
+    ~SessionHandle() override;
+
+    std::string user;
+    std::string password; // only until the logon compares it
+    std::shared_ptr<Login> login = std::make_shared<Login>();
+
+    void forgetPassword();
+};
+
+struct SvcCtxHandle : Handle {
+    static constexpr oci::ub4 Type = oci::HTYPE_SVCCTX;
+    explicit SvcCtxHandle(EnvHandle *env) : Handle(Type, env) {}
+
+    ServerHandle *server = nullptr; // as set, returned by OCIAttrGet only
+    std::shared_ptr<Connection> connection;
+    SessionHandle *session = nullptr;
+    std::shared_ptr<Login> login;
+};
+
+// The session begun on the service context; raises ORA-01012 when there is none.
+Login &begunLogin(const SvcCtxHandle &svc);
+
+struct StmtHandle;
+
+struct ParamHandle : Handle {
+    static constexpr oci::ub4 Type = oci::DTYPE_PARAM;
+    ParamHandle(EnvHandle *env, StmtHandle *stmt, ColumnDescription column)
+        : Handle(Type, env), stmt(stmt), column(std::move(column)) {}
+
+    StmtHandle *stmt;
+    ColumnDescription column;
+};
+
+// Where one select-list column lands: row i at value + i * size, with
+// indicator, length and return code arrays that may each be null.
+struct DefineTarget {
+    void *value = nullptr;
+    oci::sb4 size = 0;
+    oci::ub2 dty = 0;
+    oci::sb2 *indicators = nullptr;
+    oci::ub2 *lengths = nullptr;
+    oci::ub2 *returnCodes = nullptr;
+};
+
+struct DefineHandle : Handle {
+    static constexpr oci::ub4 Type = oci::HTYPE_DEFINE;
+    explicit DefineHandle(EnvHandle *env) : Handle(Type, env) {}
+
+    DefineTarget target;
+};
+
+struct StmtHandle : Handle {
+    static constexpr oci::ub4 Type = oci::HTYPE_STMT;
+    explicit StmtHandle(EnvHandle *env) : Handle(Type, env) {}
+
+    bool prepared = false; // by OCIStmtPrepare2, so released with OCIStmtRelease
+    std::string text;
+    std::shared_ptr<Connection> connection;
+
+    std::shared_ptr<const ResultTable> result; // set by a successful execute
+    std::size_t nextRow = 0;
+    bool finished = false; // OCI_NO_DATA given, or the cursor cancelled
+    std::optional<std::size_t> failAfterRows; // an injected fetch failure
+    int failCode = 0;
+
+    std::vector<DefineHandle *> defines; // by position - 1, owned by the registry
+    std::vector<ParamHandle *> params;   // live descriptors from OCIParamGet
+    oci::ub4 prefetchRows = 1;
+    oci::ub4 rowsFetched = 0;
+};
+
+} // namespace standin

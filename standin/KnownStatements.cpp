@@ -1,0 +1,105 @@
+// The four monitoring queries and the two test queries. The texts are the
+// server's copy, kept apart from the program's on purpose: a change on one
+// side only must fail.
+#include "KnownStatements.h"
+
+#include "MonitoringQueries.h"
+#include "SampleDatabase.h"
+#include "TestTables.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace standin {
+namespace {
+
+constexpr std::string_view tablespacesText =
+    "Select t.tablespace_name  \"Tablespace\",  t.status \"Estado\",\r\n"
+    "ROUND(MAX(d.bytes)/1024/1024,2) \"MB Tamaño\",\r\n"
+    "ROUND((MAX(d.bytes)/1024/1024) -\r\n"
+    "(SUM(decode(f.bytes, NULL,0, f.bytes))/1024/1024),2) \"MB Usados\",\r\n"
+    "ROUND(SUM(decode(f.bytes, NULL,0, f.bytes))/1024/1024,2) \"MB Libres\"\r\n"
+    "FROM DBA_FREE_SPACE f, DBA_DATA_FILES d,  DBA_TABLESPACES t\r\n"
+    "WHERE t.tablespace_name = d.tablespace_name  AND\r\n"
+    "f.tablespace_name(+) = d.tablespace_name\r\n"
+    "AND f.file_id(+) = d.file_id GROUP BY t.tablespace_name,\r\n"
+    "d.file_name,   t.pct_increase, t.status ORDER BY 3 DESC\r\n";
+
+constexpr std::string_view dataFilesText =
+    "Select name Nombre, round (bytes/1024/1024, 2) Tamaño, status Estado\r\n"
+    "from v$datafile\r\n"
+    "order by 2 DESC\r\n";
+
+constexpr std::string_view sessionsByProgramText =
+    "select program Aplicacion, count(program) Numero_Sesiones\r\n"
+    "from v$session\r\n"
+    "group by program\r\n"
+    "order by Numero_Sesiones desc\r\n";
+
+constexpr std::string_view sessionsByUserText =
+    "select osuser, username, machine, program\r\n"
+    "from v$session\r\n"
+    "order by osuser\r\n";
+
+constexpr int levelCount = 10000;
+
+std::vector<Session> sessions(std::optional<std::size_t> generated)
+{
+    return generated ? generatedSessions(*generated) : sampleSessions();
+}
+
+const KnownStatement statements[] = {
+    {tablespacesText, true, [](std::optional<std::size_t>) { return tablespaceSpace(); }},
+    {dataFilesText, true, [](std::optional<std::size_t>) { return dataFileSizes(); }},
+    {sessionsByProgramText, true,
+     [](std::optional<std::size_t> generated) { return sessionsByProgram(sessions(generated)); }},
+    {sessionsByUserText, true,
+     [](std::optional<std::size_t> generated) { return sessionsByUser(sessions(generated)); }},
+    {"select * from torvelan_types order by id\r\n", false,
+     [](std::optional<std::size_t>) { return torvelanTypes(); }},
+    {"select level n from dual connect by level <= 10000\r\n", false,
+     [](std::optional<std::size_t>) { return levelsFromDual(levelCount); }},
+};
+
+std::string leadingKeyword(std::string_view text)
+{
+    const auto start = std::find_if(text.begin(), text.end(), [](unsigned char c) { return !std::isspace(c); });
+    const auto end = std::find_if(start, text.end(), [](unsigned char c) { return !std::isalpha(c); });
+    std::string keyword(start, end);
+    std::transform(keyword.begin(), keyword.end(), keyword.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return keyword;
+}
+
+} // namespace
+
+const KnownStatement *findStatement(std::string_view text)
+{
+    for (const KnownStatement &statement : statements) {
+        if (statement.text == text)
+            return &statement;
+    }
+    return nullptr;
+}
+
+int unknownStatementError(std::string_view text)
+{
+    return leadingKeyword(text) == "select" ? 942 : 900;
+}
+
+int statementType(std::string_view text)
+{
+    static const std::pair<std::string_view, int> types[] = {
+        {"select", 1}, {"update", 2}, {"delete", 3}, {"insert", 4}, {"create", 5},
+        {"drop", 6},   {"alter", 7},  {"begin", 8},  {"declare", 9}, {"call", 10},
+    };
+    const std::string keyword = leadingKeyword(text);
+    for (const auto &[name, type] : types) {
+        if (keyword == name)
+            return type;
+    }
+    return 0;
+}
+
+} // namespace standin

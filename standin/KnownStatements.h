@@ -1,0 +1,31 @@
+// The statements the sample server can answer, matched byte for byte as the
+// client sends them (every line ending in CR LF), and the failure any other
+// text gets.
+#pragma once
+
+#include "ResultTable.h"
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace standin {
+
+struct KnownStatement {
+    std::string_view text;
+    bool readsDictionary; // DBA_ and V$ views: privileged accounts only
+    // v$session holds `generatedSessions` made-up rows when set.
+    ResultTable (*run)(std::optional<std::size_t> generatedSessions);
+};
+
+// Null when the server does not know the text.
+const KnownStatement *findStatement(std::string_view text);
+
+// The ORA error the server gives a text it does not know: 900 unless it is a
+// query, then 942.
+int unknownStatementError(std::string_view text);
+
+// 1 for SELECT, the OCI_STMT_* code of the leading keyword otherwise, 0 unknown.
+int statementType(std::string_view text);
+
+} // namespace standin

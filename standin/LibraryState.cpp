@@ -1,0 +1,70 @@
+// A namespace-scope instance so that the fault variable is read at load time
+// and the leak report runs at unload.
+#include "LibraryState.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace standin {
+namespace {
+
+LibraryState instance;
+
+} // namespace
+
+LibraryState::LibraryState()
+{
+    if (const char *spec = std::getenv("STANDIN_OCI_FAULTS")) {
+        if (auto parsed = parseFaults(spec))
+            faults = std::move(*parsed);
+    }
+}
+
+LibraryState::~LibraryState()
+{
+    const long live = handles.countedHandles();
+    if (live > 0 && std::getenv("STANDIN_OCI_LEAKS_REPORT")) {
+        std::fprintf(stderr, "standin: %ld client handles still live at unload (%ld statements, %ld sessions)\n",
+                     live, handles.preparedStatements(), liveSessions);
+    }
+}
+
+void LibraryState::sessionBegun(Login &login, std::shared_ptr<Connection> connection, bool privileged)
+{
+    login.begun = true;
+    login.privileged = privileged;
+    login.connection = std::move(connection);
+    ++login.connection->sessions;
+    ++liveSessions;
+}
+
+void LibraryState::sessionEnded(Login &login)
+{
+    login.begun = false;
+    --login.connection->sessions;
+    --liveSessions;
+}
+
+StandinCounters LibraryState::snapshot() const
+{
+    StandinCounters out = counters;
+    out.liveHandles = handles.countedHandles();
+    out.liveStatements = handles.preparedStatements();
+    out.liveSessions = liveSessions;
+    return out;
+}
+
+void LibraryState::reset()
+{
+    counters = {};
+    faults = {};
+    lastStatement.clear();
+    trace.clear();
+}
+
+LibraryState &library()
+{
+    return instance;
+}
+
+} // namespace standin

@@ -1,0 +1,180 @@
+// Preparing, executing, describing and defining statements, and releasing
+// them with what hangs on them.
+#include "Exports.h"
+
+#include "Call.h"
+#include "DefinePlacement.h"
+#include "KnownStatements.h"
+#include "RowFetcher.h"
+
+#include <memory>
+#include <string>
+
+using namespace oci;
+using namespace standin;
+
+namespace {
+
+constexpr ub4 OCI_COMMIT_ON_SUCCESS = 0x20;
+constexpr ub4 OCI_STRLS_CACHE_DELETE = 0x10;
+
+StmtHandle &preparedStatement(Call &call, void *stmtp)
+{
+    auto &stmt = call.handle<StmtHandle>(stmtp);
+    if (!stmt.prepared)
+        raise(24337);
+    return stmt;
+}
+
+// Starts the statement over: the server runs it again from its first row.
+void runStatement(LibraryState &state, StmtHandle &stmt, const Login &login)
+{
+    stmt.result.reset();
+    stmt.nextRow = 0;
+    stmt.finished = false;
+    stmt.rowsFetched = 0;
+    stmt.failAfterRows.reset();
+
+    if (const StatementFault *fault = FaultSet::matching(state.faults.execute, stmt.text))
+        stmt.connection->failWith(fault->code);
+    const KnownStatement *known = findStatement(stmt.text);
+    if (!known)
+        raise(unknownStatementError(stmt.text));
+    if (known->readsDictionary && !login.privileged)
+        raise(942);
+    stmt.result = std::make_shared<const ResultTable>(known->run(state.faults.sessions));
+    if (const StatementFault *fault = FaultSet::matching(state.faults.fetch, stmt.text)) {
+        stmt.failAfterRows = fault->afterRows;
+        stmt.failCode = fault->code;
+    }
+}
+
+} // namespace
+
+sword OCIStmtPrepare2(SvcCtx *svchp, Stmt **stmtp, Error *errhp, const OraText *stmt, ub4 stmt_len,
+                      const OraText *, ub4, ub4 language, ub4 mode)
+{
+    return runCall("OCIStmtPrepare2", &StandinCounters::prepare, [&](Call &call) {
+        call.useErrorHandle(errhp);
+        auto &svc = call.handle<SvcCtxHandle>(svchp);
+        if (!stmtp)
+            raiseInvalidHandle("nowhere to return the statement");
+        if (language != NTV_SYNTAX || mode != DEFAULT)
+            raise(24300);
+        if (!stmt || stmt_len == 0)
+            raise(24373);
+        LibraryState &state = call.state();
+        state.lastStatement.assign(reinterpret_cast<const char *>(stmt), stmt_len);
+        call.note("bytes=" + std::to_string(stmt_len));
+        begunLogin(svc);
+        svc.connection->requireAlive();
+
+        auto &prepared = state.handles.add<StmtHandle>(svc.env);
+        prepared.prepared = true;
+        prepared.text = state.lastStatement;
+        prepared.connection = svc.connection;
+        ++svc.env->children;
+        *stmtp = static_cast<Stmt *>(addressOf(prepared));
+        return SUCCESS;
+    });
+}
+
+sword OCIStmtRelease(Stmt *stmtp, Error *errhp, const OraText *, ub4, ub4 mode)
+{
+    return runCall("OCIStmtRelease", &StandinCounters::release, [&](Call &call) {
+        call.useErrorHandle(errhp);
+        auto &stmt = call.handle<StmtHandle>(stmtp);
+        if (!stmt.prepared)
+            raiseInvalidHandle("an allocated statement is freed with OCIHandleFree");
+        if (mode & ~OCI_STRLS_CACHE_DELETE)
+            raise(24300);
+        LibraryState &state = call.state();
+        for (ParamHandle *param : stmt.params) {
+            ++state.counters.leakWarnings;
+            state.handles.remove(*param);
+        }
+        for (DefineHandle *define : stmt.defines) {
+            if (define)
+                state.handles.remove(*define);
+        }
+        --stmt.env->children;
+        state.handles.remove(stmt);
+        return SUCCESS;
+    });
+}
+
+sword OCIStmtExecute(SvcCtx *svchp, Stmt *stmtp, Error *errhp, ub4 iters, ub4, const Snapshot *, Snapshot *,
+                     ub4 mode)
+{
+    return runCall("OCIStmtExecute", &StandinCounters::execute, [&](Call &call) {
+        call.useErrorHandle(errhp);
+        auto &svc = call.handle<SvcCtxHandle>(svchp);
+        StmtHandle &stmt = preparedStatement(call, stmtp);
+        call.note("iters=" + std::to_string(iters));
+        if (mode & ~OCI_COMMIT_ON_SUCCESS)
+            raise(24300);
+        const Login &login = begunLogin(svc);
+        svc.connection->requireAlive();
+        stmt.connection = svc.connection;
+        runStatement(call.state(), stmt, login);
+        if (iters == 0)
+            return SUCCESS;
+        // A row count asks for a first fetch into defines made beforehand.
+        if (!hasAllDefines(stmt))
+            raise(24333);
+        return fetchRows(call, stmt, iters);
+    });
+}
+
+sword OCIParamGet(const void *hndlp, ub4 htype, Error *errhp, void **parmdpp, ub4 pos)
+{
+    return runCall("OCIParamGet", nullptr, [&](Call &call) {
+        call.useErrorHandle(errhp);
+        call.note("pos=" + std::to_string(pos));
+        if (htype != HTYPE_STMT)
+            raiseInvalidHandle("parameters are taken from a statement");
+        auto &stmt = call.handle<StmtHandle>(hndlp);
+        if (!parmdpp)
+            raiseInvalidHandle("nowhere to return the parameter");
+        if (!stmt.result)
+            raise(24338);
+        if (pos < 1 || pos > stmt.result->columns.size())
+            raise(24334);
+        auto &param = call.state().handles.add<ParamHandle>(stmt.env, &stmt, stmt.result->columns[pos - 1]);
+        stmt.params.push_back(&param);
+        *parmdpp = addressOf(param);
+        return SUCCESS;
+    });
+}
+
+sword OCIDefineByPos(Stmt *stmtp, Define **defnp, Error *errhp, ub4 position, void *valuep, sb4 value_sz, ub2 dty,
+                     void *indp, ub2 *rlenp, ub2 *rcodep, ub4 mode)
+{
+    return runCall("OCIDefineByPos", nullptr, [&](Call &call) {
+        call.useErrorHandle(errhp);
+        StmtHandle &stmt = preparedStatement(call, stmtp);
+        call.note("pos=" + std::to_string(position) + " dty=" + std::to_string(dty) + " size="
+                  + std::to_string(value_sz));
+        if (!defnp)
+            raiseInvalidHandle("nowhere to return the define");
+        if (mode != DEFAULT)
+            raise(24300);
+        const bool executed = stmt.result != nullptr;
+        if (position < 1 || (executed && position > stmt.result->columns.size()))
+            raise(1007);
+
+        const DefineTarget target{valuep, value_sz, dty, static_cast<sb2 *>(indp), rlenp, rcodep};
+        // Before an execute the columns are unknown; the fetch checks then.
+        if (executed)
+            checkDefine(stmt.result->columns[position - 1], target);
+
+        if (stmt.defines.size() < position)
+            stmt.defines.resize(position);
+        DefineHandle *&define = stmt.defines[position - 1];
+        if (!define)
+            define = &call.state().handles.add<DefineHandle>(stmt.env);
+        define->target = target;
+        *defnp = static_cast<Define *>(addressOf(*define));
+        return SUCCESS;
+    });
+}
