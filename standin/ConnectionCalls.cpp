@@ -63,11 +63,13 @@ sword OCIServerDetach(Server *srvhp, Error *errhp, ub4 mode)
         Connection &connection = *call.handle<ServerHandle>(srvhp).connection;
         if (mode != DEFAULT)
             raise(24300);
-        if (!connection.attached || connection.sessions > 0)
+        if (!connection.attached)
             raise(1010);
         if (call.state().faults.detach)
             connection.failWith(call.state().faults.detach);
         connection.requireAlive();
+        if (connection.sessions > 0)
+            raise(1010);
         connection.attached = false;
         return SUCCESS;
     });

@@ -9,8 +9,9 @@
 
 #include <dlfcn.h>
 
-#include <optional>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace oci;
@@ -209,7 +210,121 @@ struct TextFetch {
     }
 };
 
+// The rows of `sql` as text, for a connection already open.
+QList<Row> queryText(Connection &c, const char *sql)
+{
+    Stmt *stmt = c.prepare(sql);
+    TextFetch fetch;
+    if (c.execute(stmt) == SUCCESS && fetch.define(stmt, c.err) == SUCCESS)
+        fetch.fetchAll(stmt, c.err);
+    OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT);
+    return fetch.rows;
+}
+
+// Ways a binding can break the client's rules, each provoked on an open
+// connection with the test table's statement prepared and not executed.
+enum class Misuse {
+    FetchBeforeExecute,
+    WrongHandleType,
+    FreedHandle,
+    ForeignEnvironment,
+    UnknownAttribute,
+    PrefetchOfWrongSize,
+    ParamOutOfRange,
+    DefineOutOfRange,
+    UnsupportedConversion,
+    FetchWithoutDefines,
+    FetchAfterEnd,
+    NullWithoutIndicator,
+    CutWithoutIndicator,
+    ReleasedWithHandleFree,
+    EnvFreedWithChildren,
+    DetachWithSessionBegun,
+    SessionEndedTwice,
+    WrongCharset,
+};
+
+sword provoke(Misuse misuse, Connection &c, Stmt *stmt)
+{
+    const auto fetch = [&](ub4 rows) { return OCIStmtFetch2(stmt, c.err, rows, FETCH_NEXT, 0, DEFAULT); };
+    TextFetch text;
+    switch (misuse) {
+    case Misuse::FetchBeforeExecute:
+        return fetch(1);
+    case Misuse::WrongHandleType:
+        return OCIStmtExecute(c.svc, reinterpret_cast<Stmt *>(c.err), c.err, 0, 0, nullptr, nullptr, DEFAULT);
+    case Misuse::FreedHandle: {
+        void *err = nullptr;
+        OCIHandleAlloc(c.env, &err, HTYPE_ERROR, 0, nullptr);
+        OCIHandleFree(err, HTYPE_ERROR);
+        return OCIStmtExecute(c.svc, stmt, static_cast<Error *>(err), 0, 0, nullptr, nullptr, DEFAULT);
+    }
+    case Misuse::ForeignEnvironment: {
+        Connection other;
+        return OCIStmtExecute(c.svc, stmt, other.err, 0, 0, nullptr, nullptr, DEFAULT);
+    }
+    case Misuse::UnknownAttribute: {
+        ub4 value = 0;
+        return OCIAttrGet(stmt, HTYPE_STMT, &value, nullptr, ATTR_USERNAME, c.err);
+    }
+    case Misuse::PrefetchOfWrongSize: {
+        ub2 rows = 10;
+        return OCIAttrSet(stmt, HTYPE_STMT, &rows, sizeof rows, ATTR_PREFETCH_ROWS, c.err);
+    }
+    case Misuse::ParamOutOfRange: {
+        c.execute(stmt);
+        void *param = nullptr;
+        return OCIParamGet(stmt, HTYPE_STMT, c.err, &param, 8);
+    }
+    case Misuse::DefineOutOfRange:
+    case Misuse::UnsupportedConversion: {
+        c.execute(stmt);
+        char buffer[8];
+        Define *define = nullptr;
+        const bool outOfRange = misuse == Misuse::DefineOutOfRange;
+        return OCIDefineByPos(stmt, &define, c.err, outOfRange ? 8 : 2, buffer, 4, outOfRange ? SQLT_CHR : SQLT_INT,
+                              nullptr, nullptr, nullptr, DEFAULT);
+    }
+    case Misuse::FetchWithoutDefines:
+        c.execute(stmt);
+        return fetch(1);
+    case Misuse::FetchAfterEnd:
+        c.execute(stmt);
+        text.define(stmt, c.err);
+        text.fetchAll(stmt, c.err);
+        return fetch(1);
+    case Misuse::NullWithoutIndicator:
+    case Misuse::CutWithoutIndicator: {
+        c.execute(stmt);
+        text.define(stmt, c.err);
+        // Column 2 again: row 1 holds 14 bytes, row 2 a NULL.
+        char buffer[2 * 16];
+        Define *define = nullptr;
+        OCIDefineByPos(stmt, &define, c.err, 2, buffer, misuse == Misuse::CutWithoutIndicator ? 3 : 16, SQLT_CHR,
+                       nullptr, nullptr, nullptr, DEFAULT);
+        return fetch(misuse == Misuse::CutWithoutIndicator ? 1 : 2);
+    }
+    case Misuse::ReleasedWithHandleFree:
+        return OCIHandleFree(stmt, HTYPE_STMT);
+    case Misuse::EnvFreedWithChildren:
+        return OCIHandleFree(c.env, HTYPE_ENV);
+    case Misuse::DetachWithSessionBegun:
+        return OCIServerDetach(c.server, c.err, DEFAULT);
+    case Misuse::SessionEndedTwice:
+        OCISessionEnd(c.svc, c.err, c.session, DEFAULT);
+        return OCISessionEnd(c.svc, c.err, c.session, DEFAULT);
+    case Misuse::WrongCharset: {
+        Env *env = reinterpret_cast<Env *>(&c);
+        const sword status = OCIEnvNlsCreate(&env, DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 871, 871);
+        return env ? SUCCESS : status; // no environment may come back
+    }
+    }
+    return SUCCESS;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Misuse)
 
 class tst_Standin : public QObject
 {
@@ -223,6 +338,25 @@ private slots:
     void describesColumns();
     void logsOn_data();
     void logsOn();
+    void resolvesConnectIdentifiers_data();
+    void resolvesConnectIdentifiers();
+    void answersOnlyKnownStatements_data();
+    void answersOnlyKnownStatements();
+    void catchesMisuse_data();
+    void catchesMisuse();
+    void encodesNumbers_data();
+    void encodesNumbers();
+    void convertsTypedValues();
+    void returnsTestTablesAsText();
+    void fetchesInBatches();
+    void holdsTheSampleInstance();
+    void injectsFaults_data();
+    void injectsFaults();
+    void losesTheSessionMidFetch();
+    void parsesFaultSets_data();
+    void parsesFaultSets();
+    void tracesWithoutPasswords();
+    void brokenBuildLacksFetch();
 };
 
 void tst_Standin::init()
@@ -354,6 +488,434 @@ void tst_Standin::logsOn()
     if (sessions)
         QCOMPARE(OCISessionEnd(c.svc, c.err, c.session, DEFAULT), SUCCESS);
     QCOMPARE(OCIServerDetach(c.server, c.err, DEFAULT), SUCCESS);
+}
+
+void tst_Standin::resolvesConnectIdentifiers_data()
+{
+    QTest::addColumn<QByteArray>("identifier");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("default database") << QByteArray() << 0 << 0;
+    QTest::newRow("alias") << QByteArray("TORVELAN") << 8 << 0;
+    QTest::newRow("alias in lower case") << QByteArray("torvelan") << 8 << 0;
+    QTest::newRow("length, not the NUL, ends it") << QByteArray("TORVELANX") << 8 << 0;
+    QTest::newRow("trailing blank") << QByteArray("TORVELAN ") << 9 << 12154;
+    QTest::newRow("other alias") << QByteArray("ORCL") << 4 << 12154;
+    QTest::newRow("host and port") << QByteArray("dbhost:1521/TORVELAN") << 20 << 12154;
+}
+
+void tst_Standin::resolvesConnectIdentifiers()
+{
+    QFETCH(QByteArray, identifier);
+    QFETCH(int, length);
+    QFETCH(int, code);
+
+    Connection c;
+    const sword status =
+        OCIServerAttach(c.server, c.err, reinterpret_cast<const OraText *>(identifier.data()), length, DEFAULT);
+    QCOMPARE(status, code ? ERROR : SUCCESS);
+    QCOMPARE(errorCode(c.err), code);
+    QCOMPARE(counters().attach, 1L);
+    if (status == SUCCESS)
+        QCOMPARE(OCIServerDetach(c.server, c.err, DEFAULT), SUCCESS);
+}
+
+void tst_Standin::answersOnlyKnownStatements_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QByteArray>("sql");
+    QTest::addColumn<int>("code");
+
+    const QByteArray tablespaces(tablespacesSql);
+    QTest::newRow("system reads DBA_ views") << QByteArray("system") << QByteArray("manager") << tablespaces << 0;
+    QTest::newRow("scott may not") << QByteArray("scott") << QByteArray("tiger") << tablespaces << 942;
+    QTest::newRow("nor V$ views") << QByteArray("scott") << QByteArray("tiger") << QByteArray(sessionsByUserSql)
+                                  << 942;
+    QTest::newRow("scott reads the test table") << QByteArray("scott") << QByteArray("tiger") << QByteArray(typesSql)
+                                                << 0;
+    QTest::newRow("last line without CR LF") << QByteArray("system") << QByteArray("manager") << tablespaces.chopped(2)
+                                             << 942;
+    QTest::newRow("LF alone") << QByteArray("system") << QByteArray("manager")
+                              << QByteArray(sessionsByUserSql).replace("\r\n", "\n") << 942;
+    QTest::newRow("unknown query") << QByteArray("system") << QByteArray("manager")
+                                   << QByteArray("select * from dual\r\n") << 942;
+    QTest::newRow("not a query") << QByteArray("system") << QByteArray("manager")
+                                 << QByteArray("  DELETE FROM scott.emp\r\n") << 900;
+}
+
+void tst_Standin::answersOnlyKnownStatements()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, sql);
+    QFETCH(int, code);
+
+    Connection c;
+    c.open(user, password);
+    Stmt *stmt = c.prepare(sql.constData());
+    QCOMPARE(c.execute(stmt), code ? ERROR : SUCCESS);
+    QCOMPARE(errorCode(c.err), code);
+    OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT);
+    c.close();
+    QCOMPARE(counters().misuse, 0L);
+}
+
+void tst_Standin::catchesMisuse_data()
+{
+    QTest::addColumn<Misuse>("misuse");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("fetch before execute") << Misuse::FetchBeforeExecute << ERROR << 24338;
+    QTest::newRow("wrong handle type") << Misuse::WrongHandleType << INVALID_HANDLE << 0;
+    QTest::newRow("freed handle") << Misuse::FreedHandle << INVALID_HANDLE << 0;
+    QTest::newRow("handle of another environment") << Misuse::ForeignEnvironment << INVALID_HANDLE << 0;
+    QTest::newRow("unknown attribute") << Misuse::UnknownAttribute << ERROR << 24315;
+    QTest::newRow("prefetch of two bytes") << Misuse::PrefetchOfWrongSize << ERROR << 24328;
+    QTest::newRow("param past the last column") << Misuse::ParamOutOfRange << ERROR << 24334;
+    QTest::newRow("define past the last column") << Misuse::DefineOutOfRange << ERROR << 1007;
+    QTest::newRow("text column into an integer") << Misuse::UnsupportedConversion << ERROR << 932;
+    QTest::newRow("fetch without defines") << Misuse::FetchWithoutDefines << ERROR << 24374;
+    QTest::newRow("fetch after the end") << Misuse::FetchAfterEnd << ERROR << 1002;
+    QTest::newRow("NULL without indicator") << Misuse::NullWithoutIndicator << ERROR << 1405;
+    QTest::newRow("cut without indicator") << Misuse::CutWithoutIndicator << ERROR << 1406;
+    QTest::newRow("prepared statement freed") << Misuse::ReleasedWithHandleFree << INVALID_HANDLE << 0;
+    QTest::newRow("environment freed first") << Misuse::EnvFreedWithChildren << ERROR << 0;
+    QTest::newRow("detach before session end") << Misuse::DetachWithSessionBegun << ERROR << 1010;
+    QTest::newRow("session ended twice") << Misuse::SessionEndedTwice << ERROR << 1012;
+    QTest::newRow("charset other than AL32UTF8") << Misuse::WrongCharset << ERROR << 0;
+}
+
+void tst_Standin::catchesMisuse()
+{
+    QFETCH(Misuse, misuse);
+    QFETCH(int, status);
+    QFETCH(int, code);
+
+    Connection c;
+    c.open();
+    Stmt *stmt = c.prepare(typesSql);
+    const long before = counters().misuse;
+    QCOMPARE(provoke(misuse, c, stmt), status);
+    QCOMPARE(errorCode(c.err), code);
+    QCOMPARE(counters().misuse, before + 1);
+    QCOMPARE(OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT), SUCCESS);
+}
+
+void tst_Standin::encodesNumbers_data()
+{
+    QTest::addColumn<QByteArray>("decimal");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("0") << QByteArray("0") << QByteArray::fromHex("80");
+    QTest::newRow("1") << QByteArray("1") << QByteArray::fromHex("c102");
+    QTest::newRow("100") << QByteArray("100") << QByteArray::fromHex("c202");
+    QTest::newRow("0.5") << QByteArray("0.5") << QByteArray::fromHex("c033");
+    QTest::newRow("1234.5678") << QByteArray("1234.5678") << QByteArray::fromHex("c20d23394f");
+    QTest::newRow("-1") << QByteArray("-1") << QByteArray::fromHex("3e6466");
+    QTest::newRow("-0.5") << QByteArray("-0.5") << QByteArray::fromHex("3f3366");
+    QTest::newRow("-1234.5678") << QByteArray("-1234.5678") << QByteArray::fromHex("3d59432d1766");
+    QTest::newRow("padding zeros") << QByteArray("0100.0500") << QByteArray::fromHex("c2020106");
+    // 40 nines: 20 base-100 digits, no terminator even when negative.
+    QTest::newRow("40 nines") << QByteArray(40, '9') << QByteArray::fromHex("d4") + QByteArray(20, 100);
+    QTest::newRow("-40 nines") << "-" + QByteArray(40, '9') << QByteArray::fromHex("2b") + QByteArray(20, 2);
+    QTest::newRow("42 nines round up") << QByteArray(42, '9') << QByteArray::fromHex("d602");
+}
+
+void tst_Standin::encodesNumbers()
+{
+    QFETCH(QByteArray, decimal);
+    QFETCH(QByteArray, bytes);
+
+    const standin::NumberBytes encoded = standin::encodeNumber(decimal.toStdString());
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(encoded.bytes.data()), qsizetype(encoded.length)), bytes);
+}
+
+// Binary targets: integers, OCINumber, OCIDate, doubles; and a cut caught by
+// its indicator.
+void tst_Standin::convertsTypedValues()
+{
+    Connection c;
+    c.open();
+    Stmt *stmt = c.prepare(typesSql);
+    QCOMPARE(c.execute(stmt), SUCCESS);
+
+    constexpr int rows = 5;
+    qint64 ids[rows] = {};
+    char text[rows][4] = {};
+    unsigned char numbers[rows][NUMBER_SIZE] = {};
+    char codes[rows][4] = {};
+    Date created[rows] = {};
+    Date stamps[rows] = {};
+    double ratios[rows] = {};
+    sb2 indicators[7][rows] = {};
+    ub2 lengths[rows] = {};
+    ub2 returnCodes[rows] = {};
+    Define *define = nullptr;
+    const auto defineAt = [&](ub4 position, void *buffer, sb4 size, ub2 type, ub2 *length, ub2 *returnCode) {
+        return OCIDefineByPos(stmt, &define, c.err, position, buffer, size, type, indicators[position - 1], length,
+                              returnCode, DEFAULT);
+    };
+    QCOMPARE(defineAt(1, ids, sizeof ids[0], SQLT_INT, nullptr, nullptr), SUCCESS);
+    QCOMPARE(defineAt(2, text, sizeof text[0], SQLT_CHR, lengths, returnCodes), SUCCESS);
+    QCOMPARE(defineAt(3, numbers, sizeof numbers[0], SQLT_VNU, nullptr, nullptr), SUCCESS);
+    QCOMPARE(defineAt(4, codes, sizeof codes[0], SQLT_STR, nullptr, nullptr), SUCCESS);
+    QCOMPARE(defineAt(5, created, sizeof created[0], SQLT_ODT, nullptr, nullptr), SUCCESS);
+    QCOMPARE(defineAt(6, stamps, sizeof stamps[0], SQLT_ODT, nullptr, nullptr), SUCCESS);
+    QCOMPARE(defineAt(7, ratios, sizeof ratios[0], SQLT_BDOUBLE, nullptr, nullptr), SUCCESS);
+
+    QCOMPARE(OCIStmtFetch2(stmt, c.err, rows, FETCH_NEXT, 0, DEFAULT), SUCCESS_WITH_INFO);
+    QCOMPARE(errorCode(c.err), 24345);
+    QCOMPARE(QList<qint64>(ids, ids + rows), (QList<qint64>{1, 2, 3, 4, 5}));
+
+    // "Señal ñandú" is 14 bytes: 4 land, the indicator keeps the full length.
+    QCOMPARE(QByteArray(text[0], lengths[0]), QByteArray("Se\xc3\xb1"));
+    QCOMPARE(indicators[1][0], sb2(14));
+    QCOMPARE(returnCodes[0], ub2(1406));
+    QCOMPARE(indicators[1][1], sb2(-1));
+    QCOMPARE(returnCodes[1], ub2(1405));
+    QCOMPARE(QByteArray(text[3], lengths[3]), QByteArray("cero"));
+    QCOMPARE(returnCodes[3], ub2(0));
+
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(numbers[1]), 7), QByteArray::fromHex("063d59432d1766"));
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(numbers[3]), 2), QByteArray::fromHex("0180"));
+    QCOMPARE(QByteArray(codes[2]), QByteArray("X  "));
+    QCOMPARE(created[0].year, sb2(2026));
+    QCOMPARE(created[0].month, ub1(12));
+    QCOMPARE(created[0].second, ub1(30));
+    QCOMPARE(stamps[3].day, ub1(29));
+    QCOMPARE(stamps[3].hour, ub1(23));
+    QCOMPARE(indicators[4][1], sb2(-1));
+    QCOMPARE(ratios[3], 1e100);
+    QCOMPARE(ratios[4], -0.001);
+
+    OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT);
+    c.close();
+}
+
+// Text in the server's default formats, NULLs as indicators.
+void tst_Standin::returnsTestTablesAsText()
+{
+    Connection c;
+    c.open();
+    const QByteArray nines(38, '9');
+    QCOMPARE(queryText(c, typesSql),
+             (QList<Row>{
+                 {"1", "Señal ñandú", ".3", "ABC", "15-DEC-26", "15-DEC-26 10.20.30.123456 AM", "5.0E-001"},
+                 {"2", "<NULL>", "-1234.5678", "<NULL>", "<NULL>", "<NULL>", "<NULL>"},
+                 {"3", "x", "12345678901234567890.123456789", "X  ", "01-JAN-99", "01-JAN-99 12.00.00.000000 AM",
+                  "-2.25E+000"},
+                 {"4", "cero", "0", "000", "29-FEB-00", "29-FEB-00 11.59.59.000001 PM", "1.0E+100"},
+                 {"5", "grande", nines, "Z  ", "01-JAN-26", "01-JAN-26 12.00.00.000000 AM", "-1.0E-003"},
+             }));
+    c.close();
+}
+
+// Full batches answer OCI_SUCCESS; the call that finds the end answers
+// OCI_NO_DATA with ORA-01403, however many rows it placed.
+void tst_Standin::fetchesInBatches()
+{
+    Connection c;
+    c.open();
+    Stmt *stmt = c.prepare(levelsSql);
+    QCOMPARE(OCIStmtExecute(c.svc, stmt, c.err, 1, 0, nullptr, nullptr, DEFAULT), ERROR);
+    QCOMPARE(errorCode(c.err), 24333);
+
+    std::vector<sb4> levels(300);
+    Define *define = nullptr;
+    QCOMPARE(OCIDefineByPos(stmt, &define, c.err, 1, levels.data(), sizeof(sb4), SQLT_INT, nullptr, nullptr,
+                            nullptr, DEFAULT),
+             SUCCESS);
+    // A row count on execute fetches the first rows at once.
+    QCOMPARE(OCIStmtExecute(c.svc, stmt, c.err, 1, 0, nullptr, nullptr, DEFAULT), SUCCESS);
+    QCOMPARE(levels[0], 1);
+
+    long total = 1;
+    int fullBatches = 0;
+    sword status = SUCCESS;
+    while (status == SUCCESS) {
+        status = OCIStmtFetch2(stmt, c.err, 300, FETCH_NEXT, 0, DEFAULT);
+        ub4 fetched = 0;
+        OCIAttrGet(stmt, HTYPE_STMT, &fetched, nullptr, ATTR_ROWS_FETCHED, c.err);
+        QCOMPARE(levels[0], sb4(total + 1));
+        total += fetched;
+        fullBatches += status == SUCCESS;
+    }
+    QCOMPARE(status, NO_DATA);
+    QCOMPARE(total, 10000L);
+    QCOMPARE(fullBatches, 33);
+    QCOMPARE(levels[(9999 - 1) % 300], 10000);
+    QCOMPARE(counters().fetch, 34L);
+
+    QCOMPARE(OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT), SUCCESS);
+    c.close();
+}
+
+void tst_Standin::holdsTheSampleInstance()
+{
+    Connection c;
+    c.open();
+
+    const QList<Row> tablespaces = queryText(c, tablespacesSql);
+    QCOMPARE(std::count_if(tablespaces.begin(), tablespaces.end(), [](const Row &r) { return r[0] == "USERS"; }), 3);
+    QVERIFY(tablespaces.contains(Row{"EXAMPLE", "READ ONLY", "101.25", "101.25", "0"}));
+
+    const QList<Row> files = queryText(c, dataFilesSql);
+    QCOMPARE(files.size(), 7);
+    QCOMPARE(files.first(), (Row{"/u01/app/oracle/oradata/TORVELAN/users03.dbf", "32767.99", "ONLINE"}));
+    QCOMPARE(files[1], (Row{"/u01/app/oracle/oradata/TORVELAN/system01.dbf", "700", "SYSTEM"}));
+
+    const QList<Row> programs = queryText(c, sessionsByProgramSql);
+    QCOMPARE(programs.first(), (Row{"JDBC Thin Client", "4"}));
+    QCOMPARE(programs.last(), (Row{"<NULL>", "0"}));
+
+    const QList<Row> sessions = queryText(c, sessionsByUserSql);
+    QCOMPARE(sessions.size(), 20);
+    QCOMPARE(sessions.first()[0], QByteArray("appsrv"));
+    QCOMPARE(sessions.last()[0], QByteArray("<NULL>"));
+    c.close();
+}
+
+void tst_Standin::injectsFaults_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<int>("failingStep"); // attach, logon, execute, rollback, session end, detach
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("no listener") << QByteArray("attach=12541") << 0 << 12541;
+    QTest::newRow("logon refused") << QByteArray("logon=1017") << 1 << 1017;
+    QTest::newRow("view not readable") << QByteArray("execute:V$DATAFILE=942") << 2 << 942;
+    QTest::newRow("other view not hit") << QByteArray("execute:v$session=942") << -1 << 0;
+    QTest::newRow("rollback") << QByteArray("rollback=3113") << 3 << 3113;
+    QTest::newRow("session end") << QByteArray("sessionEnd=3114") << 4 << 3114;
+    QTest::newRow("detach") << QByteArray("detach=3114") << 5 << 3114;
+}
+
+void tst_Standin::injectsFaults()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(int, failingStep);
+    QFETCH(int, code);
+
+    QCOMPARE(standinConfigure(faults.constData()), 0);
+    Connection c;
+    const auto execute = [&] {
+        Stmt *stmt = c.prepare(dataFilesSql);
+        const sword status = c.execute(stmt);
+        const int codeLeft = errorCode(c.err);
+        OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT);
+        return std::pair(status, codeLeft);
+    };
+    const auto outcome = [&](sword status) { return std::pair(status, errorCode(c.err)); };
+    const std::function<std::pair<sword, int>()> steps[] = {
+        [&] { return outcome(c.attach()); },
+        [&] { return outcome(c.logOn("system", "manager")); },
+        execute,
+        [&] { return outcome(OCITransRollback(c.svc, c.err, DEFAULT)); },
+        [&] { return outcome(OCISessionEnd(c.svc, c.err, c.session, DEFAULT)); },
+        [&] { return outcome(OCIServerDetach(c.server, c.err, DEFAULT)); },
+    };
+    for (int step = 0; step < int(std::size(steps)); ++step) {
+        const auto [status, codeLeft] = steps[step]();
+        if (step == failingStep) {
+            QCOMPARE(status, ERROR);
+            QCOMPARE(codeLeft, code);
+            break;
+        }
+        QCOMPARE(status, SUCCESS);
+    }
+    QCOMPARE(counters().misuse, 0L);
+}
+
+// ORA-03113 after five rows, then every call on the session finds it gone;
+// freeing the handles still works and is reported as cleaning up.
+void tst_Standin::losesTheSessionMidFetch()
+{
+    QCOMPARE(standinConfigure("fetch:v$session=3113@5"), 0);
+    {
+        Connection c;
+        c.open();
+        Stmt *stmt = c.prepare(sessionsByUserSql);
+        QCOMPARE(c.execute(stmt), SUCCESS);
+        TextFetch fetch;
+        QCOMPARE(fetch.define(stmt, c.err), SUCCESS);
+        QCOMPARE(OCIStmtFetch2(stmt, c.err, 4, FETCH_NEXT, 0, DEFAULT), SUCCESS);
+        QCOMPARE(OCIStmtFetch2(stmt, c.err, 4, FETCH_NEXT, 0, DEFAULT), ERROR);
+        QCOMPARE(errorCode(c.err), 3113);
+        ub4 fetched = 0;
+        OCIAttrGet(stmt, HTYPE_STMT, &fetched, nullptr, ATTR_ROWS_FETCHED, c.err);
+        QCOMPARE(fetched, ub4(1));
+        QCOMPARE(OCIStmtFetch2(stmt, c.err, 4, FETCH_NEXT, 0, DEFAULT), ERROR);
+        QCOMPARE(errorCode(c.err), 3114);
+        QCOMPARE(OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT), SUCCESS);
+        QVERIFY(!c.prepare(sessionsByUserSql));
+        QCOMPARE(errorCode(c.err), 3114);
+        QCOMPARE(OCITransRollback(c.svc, c.err, DEFAULT), ERROR);
+        QCOMPARE(OCISessionEnd(c.svc, c.err, c.session, DEFAULT), ERROR);
+        QCOMPARE(OCIServerDetach(c.server, c.err, DEFAULT), ERROR);
+        QCOMPARE(errorCode(c.err), 3114);
+    }
+    const StandinCounters after = counters();
+    QCOMPARE(after.misuse, 0L);
+    QCOMPARE(after.liveSessions, 0L);
+    QCOMPARE(after.leakWarnings, 2L); // the begun session and the attached server
+}
+
+void tst_Standin::parsesFaultSets_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("empty") << QByteArray("") << 0;
+    QTest::newRow("several") << QByteArray(" execute:v$datafile=942 ; fetch:v$session=3113@100;sessions=10;") << 0;
+    QTest::newRow("delay") << QByteArray("attachDelayMs=20") << 0;
+    QTest::newRow("no value") << QByteArray("attach") << -1;
+    QTest::newRow("not a number") << QByteArray("logon=abc") << -1;
+    QTest::newRow("negative") << QByteArray("logon=-1017") << -1;
+    QTest::newRow("fetch without rows") << QByteArray("fetch:v$session=3113") << -1;
+    QTest::newRow("no object") << QByteArray("execute:=942") << -1;
+    QTest::newRow("unknown key") << QByteArray("commit=3113") << -1;
+}
+
+void tst_Standin::parsesFaultSets()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(int, result);
+
+    QCOMPARE(standinConfigure("logon=28000"), 0);
+    QCOMPARE(standinConfigure(faults.constData()), result);
+    Connection c;
+    c.attach();
+    // A text that does not parse leaves the faults as they were.
+    QCOMPARE(c.logOn("system", "manager"), result == 0 ? SUCCESS : ERROR);
+}
+
+void tst_Standin::tracesWithoutPasswords()
+{
+    standinTrace(1);
+    {
+        Connection c;
+        c.open("system", "manager");
+        c.close();
+    }
+    standinTrace(0);
+    const QByteArray trace(standinTraceText());
+    QVERIFY2(trace.contains("OCIServerAttach db=TORVELAN -> 0\n"), trace.constData());
+    QVERIFY(trace.contains("OCISessionBegin user=system -> 0\n"));
+    QVERIFY(!trace.contains("manager"));
+}
+
+void tst_Standin::brokenBuildLacksFetch()
+{
+    void *broken = dlopen(STANDIN_BROKEN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    QVERIFY2(broken, dlerror());
+#define EXPECT_ENTRY_POINT(name) \
+    QCOMPARE(dlsym(broken, #name) != nullptr, std::string_view(#name) != "OCIStmtFetch2");
+    TORVELAN_OCI_ENTRY_POINTS(EXPECT_ENTRY_POINT)
+#undef EXPECT_ENTRY_POINT
+    dlclose(broken);
 }
 
 QTEST_GUILESS_MAIN(tst_Standin)
