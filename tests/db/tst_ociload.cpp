@@ -1,0 +1,100 @@
+// Finding the client library, run in a process of its own with an empty
+// loader path so that only ORACLE_HOME can point at a library. The rows run
+// in order in one process: each failed load must leave nothing behind, so
+// the next open searches again, and the first success stays loaded.
+#include "Failure.h"
+#include "TZConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_OciLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void searches_data();
+    void searches();
+
+private:
+    QTemporaryDir m_emptyHome;
+    QTemporaryDir m_homeWithoutElf;
+};
+
+namespace {
+
+const QString noLibrary = QStringLiteral(
+    "No dynamic library from the list libclntsh.so, libclntsh.so.23.1, libclntsh.so.21.1, "
+    "libclntsh.so.19.1, libclntsh.so.18.1, libclntsh.so.12.1, libclntsh.so.11.1 found");
+
+} // namespace
+
+void tst_OciLoad::initTestCase()
+{
+    QVERIFY(qgetenv("LD_LIBRARY_PATH").isEmpty());
+    QVERIFY(m_emptyHome.isValid());
+    QVERIFY(m_homeWithoutElf.isValid());
+    QVERIFY(QDir(m_homeWithoutElf.path()).mkdir("lib"));
+    QFile notElf(m_homeWithoutElf.filePath("lib/libclntsh.so"));
+    QVERIFY(notElf.open(QIODevice::WriteOnly));
+    notElf.write("This is a text file, not a shared library.\n");
+}
+
+void tst_OciLoad::searches_data()
+{
+    QTest::addColumn<QString>("oracleHome"); // null: unset
+    QTest::addColumn<QString>("exactMessage");
+    QTest::addColumn<QStringList>("mentions");
+    QTest::addColumn<bool>("connects");
+
+    const QString notElfPath = m_homeWithoutElf.filePath("lib/libclntsh.so");
+    const QString brokenPath = QStringLiteral(STANDIN_BROKEN_HOME "/lib/libclntsh.so");
+
+    QTest::newRow("ORACLE_HOME unset") << QString() << noLibrary << QStringList() << false;
+    QTest::newRow("ORACLE_HOME without a client") << m_emptyHome.path() << noLibrary << QStringList() << false;
+    QTest::newRow("a file that is not a library")
+        << m_homeWithoutElf.path() << QString() << QStringList{notElfPath} << false;
+    QTest::newRow("a library without OCIStmtFetch2")
+        << QStringLiteral(STANDIN_BROKEN_HOME) << QString() << QStringList{brokenPath, "OCIStmtFetch2"} << false;
+    QTest::newRow("the stand-in") << QStringLiteral(STANDIN_HOME) << QString() << QStringList() << true;
+    QTest::newRow("stays loaded") << QStringLiteral(STANDIN_BROKEN_HOME) << QString() << QStringList() << true;
+}
+
+void tst_OciLoad::searches()
+{
+    QFETCH(QString, oracleHome);
+    QFETCH(QString, exactMessage);
+    QFETCH(QStringList, mentions);
+    QFETCH(bool, connects);
+
+    if (oracleHome.isNull())
+        qunsetenv("ORACLE_HOME");
+    else
+        qputenv("ORACLE_HOME", oracleHome.toLocal8Bit());
+
+    TZConnection connection;
+    connection.setUser("system");
+    connection.setPassword("manager");
+    QString message;
+    try {
+        connection.open();
+    } catch (const Failure &failure) {
+        message = QString::fromStdString(failure.what());
+    }
+    QCOMPARE(connection.isConnected(), connects);
+    if (connects) {
+        QCOMPARE(message, QString());
+        connection.close();
+        return;
+    }
+    if (!exactMessage.isNull())
+        QCOMPARE(message, exactMessage);
+    for (const QString &mention : mentions)
+        QVERIFY2(message.contains(mention), qPrintable(message));
+}
+
+QTEST_GUILESS_MAIN(tst_OciLoad)
+#include "tst_ociload.moc"

@@ -1,0 +1,266 @@
+// TZConnection against the stand-in: logon outcomes, what reaches the client,
+// close failures and what is left allocated afterwards.
+#include "StandinFixture.h"
+#include "TZReadOnlyQuery.h"
+
+#include <QLoggingCategory>
+#include <memory>
+
+class tst_TZConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void logonOutcomes_data();
+    void logonOutcomes();
+    void settingsReachClientUnchanged_data();
+    void settingsReachClientUnchanged();
+    void passwordNeverShown();
+    void closeFailure_data();
+    void closeFailure();
+    void destructorEndsSession_data();
+    void destructorEndsSession();
+    void repeatedCyclesLeakNothing();
+};
+
+void tst_TZConnection::init()
+{
+    standinReset();
+}
+
+void tst_TZConnection::cleanup()
+{
+    VERIFY_STANDIN_CLEAN();
+}
+
+void tst_TZConnection::logonOutcomes_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<int>("oracleCode"); // 0: the session opens
+
+    QTest::newRow("default database") << "system" << "manager" << "" << QByteArray() << 0;
+    QTest::newRow("named database") << "system" << "manager" << "TORVELAN" << QByteArray() << 0;
+    QTest::newRow("unprivileged user") << "scott" << "tiger" << "" << QByteArray() << 0;
+    QTest::newRow("expiring password is kept") << "expiring" << "expiring" << "" << QByteArray() << 0;
+    QTest::newRow("wrong password") << "system" << "tiger" << "" << QByteArray() << 1017;
+    QTest::newRow("locked account") << "locked" << "locked" << "" << QByteArray() << 28000;
+    QTest::newRow("unknown identifier") << "system" << "manager" << "ELSEWHERE" << QByteArray() << 12154;
+    QTest::newRow("attach refused") << "system" << "manager" << "" << QByteArray("attach=12541") << 12541;
+    QTest::newRow("logon refused") << "system" << "manager" << "" << QByteArray("logon=1017") << 1017;
+}
+
+void tst_TZConnection::logonOutcomes()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, database);
+    QFETCH(QByteArray, faults);
+    QFETCH(int, oracleCode);
+    QCOMPARE(standinConfigure(faults.constData()), 0);
+
+    TZConnection connection;
+    setLogon(connection, user, password, database);
+    const auto failure = failureOf([&] { connection.open(); });
+
+    if (oracleCode != 0) {
+        QVERIFY(failure);
+        QCOMPARE(failure->oracleCode(), oracleCode);
+        const QString prefix = QStringLiteral("SQL Error: ORA-%1: ").arg(oracleCode, 5, 10, QLatin1Char('0'));
+        QVERIFY2(QString::fromStdString(failure->what()).startsWith(prefix), failure->what());
+        QVERIFY(!connection.isConnected());
+        QCOMPARE(standinCounts().liveSessions, 0L);
+        return;
+    }
+    QVERIFY2(!failure, failure ? failure->what() : "");
+    QVERIFY(connection.isConnected());
+    connection.open(); // already open: no second logon
+    QCOMPARE(standinCounts().logon, 1L);
+    QCOMPARE(standinCounts().liveSessions, 1L);
+
+    connection.close();
+    QVERIFY(!connection.isConnected());
+    const StandinCounters counters = standinCounts();
+    QCOMPARE(counters.rollback, 1L);
+    QCOMPARE(counters.sessionEnd, 1L);
+    QCOMPARE(counters.detach, 1L);
+    QCOMPARE(counters.liveSessions, 0L);
+}
+
+// Each odd setting goes to the client as its own byte run: the identifier
+// and the user show in the trace untouched, host and port choose nothing.
+void tst_TZConnection::settingsReachClientUnchanged_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("traced");
+    QTest::addColumn<int>("oracleCode");
+
+    const QByteArray defaultAttach = "OCIServerAttach db= -> 0";
+    const QString odd[] = {QStringLiteral(";"), QStringLiteral("?"), QStringLiteral("/"), QStringLiteral(":"),
+                           QStringLiteral("\"'"), QStringLiteral("Señal ñandú"), QString(10240, u'x'),
+                           QStringLiteral("a;b=c?d/e:f@g")};
+    for (const QString &value : odd) {
+        const QByteArray label = value.left(16).toUtf8();
+        QTest::addRow("Database %s", label.constData())
+            << "Database" << value << "OCIServerAttach db=" + value.toUtf8() + " -> " << 12154;
+        QTest::addRow("User %s", label.constData())
+            << "User" << value << "OCISessionBegin user=" + value.toUtf8() + " -> " << 1017;
+        QTest::addRow("HostName %s", label.constData()) << "HostName" << value << defaultAttach << 0;
+    }
+    QTest::newRow("Port") << "Port" << "65535" << defaultAttach << 0;
+}
+
+void tst_TZConnection::settingsReachClientUnchanged()
+{
+    QFETCH(QString, property);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, traced);
+    QFETCH(int, oracleCode);
+
+    TZConnection connection;
+    setLogon(connection, "system", "manager");
+    QVERIFY(connection.setProperty(property.toLatin1().constData(), value));
+    standinTrace(1);
+    const auto failure = failureOf([&] { connection.open(); });
+    const QByteArray trace = standinTraceText();
+    standinTrace(0);
+
+    QCOMPARE(failure ? failure->oracleCode() : 0, oracleCode);
+    QVERIFY2(trace.contains(traced), trace.left(2000).constData());
+    QCOMPARE(standinCounts().attach, 1L);
+    connection.close();
+}
+
+// Neither a failure text, nor the layer's own log, nor the client's trace
+// carries the password, whether the logon succeeds or not.
+void tst_TZConnection::passwordNeverShown()
+{
+    static QStringList logged;
+    logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("db.*=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { logged.append(message); });
+    standinTrace(1);
+
+    TZConnection connection;
+    setLogon(connection, "system", "Wr0ng;Secret");
+    const auto failure = failureOf([&] { connection.open(); });
+    connection.setPassword("manager");
+    connection.open();
+    TZReadOnlyQuery query;
+    query.setConnection(&connection);
+    query.appendSqlLine("select * from torvelan_types order by id");
+    query.open();
+    connection.close();
+
+    const QString trace = QString::fromUtf8(standinTraceText());
+    standinTrace(0);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    QVERIFY(failure);
+    QCOMPARE(failure->oracleCode(), 1017);
+    QVERIFY(!logged.isEmpty());
+    for (const QString &secret : {QStringLiteral("Wr0ng;Secret"), QStringLiteral("manager")}) {
+        QVERIFY(!QString::fromStdString(failure->what()).contains(secret));
+        QVERIFY(!trace.contains(secret));
+        for (const QString &line : std::as_const(logged))
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+    }
+}
+
+// Every close fault here loses the link, so a retry fails too (ORA-03114);
+// it resumes at the step that failed, and only dropping the session ends it.
+void tst_TZConnection::closeFailure_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<int>("oracleCode");
+    QTest::addColumn<long>("rollbacks");
+    QTest::addColumn<long>("sessionEnds");
+    QTest::addColumn<long>("detaches");
+
+    QTest::newRow("rollback") << QByteArray("rollback=3113") << 3113 << 2L << 0L << 0L;
+    QTest::newRow("session end") << QByteArray("sessionEnd=3114") << 3114 << 1L << 2L << 0L;
+    QTest::newRow("detach") << QByteArray("detach=3114") << 3114 << 1L << 1L << 2L;
+}
+
+void tst_TZConnection::closeFailure()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(int, oracleCode);
+    QFETCH(long, rollbacks);
+    QFETCH(long, sessionEnds);
+    QFETCH(long, detaches);
+
+    TZConnection connection;
+    setLogon(connection, "system", "manager");
+    connection.open();
+    QCOMPARE(standinConfigure(fault.constData()), 0);
+    const auto failure = failureOf([&] { connection.close(); });
+    QVERIFY(failure);
+    QCOMPARE(failure->oracleCode(), oracleCode);
+    QVERIFY(connection.isConnected());
+
+    QCOMPARE(standinConfigure(""), 0);
+    const auto retryFailure = failureOf([&] { connection.close(); });
+    QVERIFY(retryFailure);
+    QCOMPARE(retryFailure->oracleCode(), 3114);
+    QVERIFY(connection.isConnected());
+    StandinCounters counters = standinCounts();
+    QCOMPARE(counters.rollback, rollbacks);
+    QCOMPARE(counters.sessionEnd, sessionEnds);
+    QCOMPARE(counters.detach, detaches);
+
+    connection.dropSession();
+    QVERIFY(!connection.isConnected());
+    counters = standinCounts();
+    QCOMPARE(counters.liveHandles, 0L);
+    QCOMPARE(counters.misuse, 0L);
+    // Abandoning what the server could not end is the point of dropping.
+    standinReset();
+}
+
+void tst_TZConnection::destructorEndsSession_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::newRow("clean close") << QByteArray();
+    QTest::newRow("failing detach") << QByteArray("detach=3114");
+}
+
+void tst_TZConnection::destructorEndsSession()
+{
+    QFETCH(QByteArray, fault);
+    auto connection = std::make_unique<TZConnection>();
+    setLogon(*connection, "system", "manager");
+    connection->open();
+    QCOMPARE(standinConfigure(fault.constData()), 0);
+    connection.reset();
+    const StandinCounters counters = standinCounts();
+    QCOMPARE(counters.sessionEnd, 1L);
+    QCOMPARE(counters.detach, 1L);
+    QCOMPARE(counters.liveHandles, 0L);
+    standinReset();
+}
+
+void tst_TZConnection::repeatedCyclesLeakNothing()
+{
+    TZConnection connection;
+    setLogon(connection, "system", "manager", "TORVELAN");
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        connection.open();
+        connection.close();
+    }
+    const StandinCounters counters = standinCounts();
+    QCOMPARE(counters.logon, 1000L);
+    QCOMPARE(counters.detach, 1000L);
+    QCOMPARE(counters.liveSessions, 0L);
+}
+
+QTEST_GUILESS_MAIN(tst_TZConnection)
+#include "tst_tzconnection.moc"

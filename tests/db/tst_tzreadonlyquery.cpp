@@ -1,0 +1,294 @@
+// TZReadOnlyQuery against the stand-in's sample data: the bytes sent, the
+// described fields, every value as text, array fetching, implicit open, and
+// what a failed open leaves behind.
+#include "StandinFixture.h"
+#include "TZReadOnlyQuery.h"
+
+#include <QSignalSpy>
+
+class tst_TZReadOnlyQuery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void sendsLinesExactly_data();
+    void sendsLinesExactly();
+    void describesFields_data();
+    void describesFields();
+    void convertsValues_data();
+    void convertsValues();
+    void fetchesInArrays();
+    void opensConnectionImplicitly();
+    void implicitOpenFailureIsQueryFailure();
+    void openWhenActiveDoesNothing();
+    void connectionCloseClosesBoundQueries();
+    void failedOpenLeavesNothing_data();
+    void failedOpenLeavesNothing();
+
+private:
+    TZConnection m_connection;
+    TZReadOnlyQuery m_types;
+};
+
+namespace {
+
+const QString typesStatement = QStringLiteral("select * from torvelan_types order by id");
+const QString countingStatement = QStringLiteral("select level n from dual connect by level <= 10000");
+
+} // namespace
+
+void tst_TZReadOnlyQuery::init()
+{
+    standinReset();
+    setLogon(m_connection, "system", "manager");
+    m_types.clearSql();
+    m_types.appendSqlLine(typesStatement);
+    m_types.setConnection(&m_connection);
+}
+
+void tst_TZReadOnlyQuery::cleanup()
+{
+    m_connection.close();
+    QVERIFY(!m_types.isActive());
+    VERIFY_STANDIN_CLEAN();
+}
+
+// The statement is the lines with CR LF after each, in UTF-8, with nothing
+// parsed, split or trimmed, whether or not the server knows it.
+void tst_TZReadOnlyQuery::sendsLinesExactly_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("sent");
+
+    QTest::newRow("known statement") << QStringList{typesStatement}
+                                     << QByteArray("select * from torvelan_types order by id\r\n");
+    QTest::newRow("several lines, blanks kept")
+        << QStringList{"select osuser, username, machine, program", "from v$session", "  order by osuser  "}
+        << QByteArray("select osuser, username, machine, program\r\nfrom v$session\r\n  order by osuser  \r\n");
+    QTest::newRow("no parameters or splitting") << QStringList{"select :a from dual; select ? from dual;"}
+                                                << QByteArray("select :a from dual; select ? from dual;\r\n");
+    QTest::newRow("non-ASCII as UTF-8") << QStringList{"select 1 \"MB Tamaño\" from dual"}
+                                        << QByteArray("select 1 \"MB Tama\xC3\xB1o\" from dual\r\n");
+    QTest::newRow("empty lines") << QStringList{"", "select 1 from dual", ""}
+                                 << QByteArray("\r\nselect 1 from dual\r\n\r\n");
+}
+
+void tst_TZReadOnlyQuery::sendsLinesExactly()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, sent);
+
+    TZReadOnlyQuery query;
+    query.setConnection(&m_connection);
+    for (const QString &line : lines)
+        query.appendSqlLine(line);
+    QCOMPARE(query.statementText().toUtf8(), sent);
+    failureOf([&] { query.open(); }); // unknown statements fail; the bytes were sent all the same
+    QCOMPARE(QByteArray(standinLastStatement()), sent);
+}
+
+void tst_TZReadOnlyQuery::describesFields_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<Field::Kind>("kind");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("scale");
+
+    QTest::newRow("NUMBER(10,0)") << 0 << "ID" << 2 << Field::Kind::Number << 10 << 0;
+    QTest::newRow("VARCHAR2 with UTF-8 name") << 1 << "Descripción" << 1 << Field::Kind::Text << 0 << 0;
+    QTest::newRow("NUMBER") << 2 << "AMOUNT" << 2 << Field::Kind::Number << 0 << -127;
+    QTest::newRow("CHAR(3)") << 3 << "CODE" << 96 << Field::Kind::Text << 0 << 0;
+    QTest::newRow("DATE") << 4 << "CREATED" << 12 << Field::Kind::DateTime << 0 << 0;
+    QTest::newRow("TIMESTAMP(6)") << 5 << "STAMP" << 187 << Field::Kind::DateTime << 0 << 6;
+    QTest::newRow("BINARY_DOUBLE") << 6 << "RATIO" << 101 << Field::Kind::Number << 0 << 0;
+}
+
+void tst_TZReadOnlyQuery::describesFields()
+{
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(Field::Kind, kind);
+    QFETCH(int, precision);
+    QFETCH(int, scale);
+
+    m_types.open();
+    QCOMPARE(m_types.fields().size(), 7);
+    const Field &field = m_types.fields().at(column);
+    QCOMPARE(field.name, name);
+    QCOMPARE(int(field.type), type);
+    QCOMPARE(field.kind, kind);
+    QCOMPARE(field.precision, precision);
+    QCOMPARE(field.scale, scale);
+}
+
+// NULL stays null (not ""), numbers keep their exact decimal value, CHAR keeps
+// its padding, texts arrive as UTF-8.
+void tst_TZReadOnlyQuery::convertsValues_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("values");
+
+    const QString null;
+    QTest::newRow("1") << 0
+                       << QStringList{"1", "Señal ñandú", "0.3", "ABC", "2026-12-15 10:20:30",
+                                      "15-DEC-26 10.20.30.123456 AM", "0.5"};
+    QTest::newRow("2: nulls") << 1 << QStringList{"2", null, "-1234.5678", null, null, null, null};
+    QTest::newRow("3") << 2
+                       << QStringList{"3", "x", "12345678901234567890.123456789", "X  ", "1999-01-01 00:00:00",
+                                      "01-JAN-99 12.00.00.000000 AM", "-2.25"};
+    QTest::newRow("4") << 3
+                       << QStringList{"4", "cero", "0", "000", "2000-02-29 23:59:59",
+                                      "29-FEB-00 11.59.59.000001 PM", "1e+100"};
+    QTest::newRow("5") << 4
+                       << QStringList{"5", "grande", QString(38, u'9'), "Z  ", "2026-01-01 00:00:00",
+                                      "01-JAN-26 12.00.00.000000 AM", "-0.001"};
+}
+
+void tst_TZReadOnlyQuery::convertsValues()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, values);
+
+    m_types.open();
+    QCOMPARE(m_types.rowCount(), 5);
+    for (int column = 0; column < values.size(); ++column) {
+        const QString &value = m_types.value(row, column);
+        QCOMPARE(value, values.at(column));
+        QCOMPARE(value.isNull(), values.at(column).isNull());
+    }
+}
+
+void tst_TZReadOnlyQuery::fetchesInArrays()
+{
+    TZReadOnlyQuery query;
+    query.setConnection(&m_connection);
+    query.appendSqlLine(countingStatement);
+    query.open();
+    QCOMPARE(query.rowCount(), 10000);
+    QCOMPARE(query.value(0, 0), "1");
+    QCOMPARE(query.value(4999, 0), "5000");
+    QCOMPARE(query.value(9999, 0), "10000");
+    QVERIFY2(standinCounts().fetch <= 101, QByteArray::number(standinCounts().fetch).constData());
+    QCOMPARE(standinCounts().execute, 1L);
+}
+
+void tst_TZReadOnlyQuery::opensConnectionImplicitly()
+{
+    QVERIFY(!m_connection.isConnected());
+    m_types.open();
+    QVERIFY(m_connection.isConnected());
+    QVERIFY(m_types.isActive());
+    QCOMPARE(standinCounts().logon, 1L);
+}
+
+void tst_TZReadOnlyQuery::implicitOpenFailureIsQueryFailure()
+{
+    m_connection.setPassword("wrong");
+    const auto failure = failureOf([&] { m_types.open(); });
+    QVERIFY(failure);
+    QCOMPARE(failure->oracleCode(), 1017);
+    QVERIFY(!m_types.isActive());
+    QVERIFY(!m_connection.isConnected());
+    QCOMPARE(standinCounts().prepare, 0L);
+}
+
+void tst_TZReadOnlyQuery::openWhenActiveDoesNothing()
+{
+    m_types.open();
+    QSignalSpy changes(&m_types, &TZReadOnlyQuery::changed);
+    m_types.open();
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(standinCounts().execute, 1L);
+}
+
+// Every bound query closes (and says so) before the session ends; a query
+// destroyed earlier is no longer bound.
+void tst_TZReadOnlyQuery::connectionCloseClosesBoundQueries()
+{
+    TZReadOnlyQuery counting;
+    counting.setConnection(&m_connection);
+    counting.appendSqlLine(countingStatement);
+    counting.open();
+    m_types.open();
+    {
+        TZReadOnlyQuery shortLived;
+        shortLived.setConnection(&m_connection);
+        shortLived.appendSqlLine(typesStatement);
+        shortLived.open();
+    }
+    QSignalSpy aboutToChange(&m_types, &TZReadOnlyQuery::aboutToChange);
+    QSignalSpy changed(&m_types, &TZReadOnlyQuery::changed);
+
+    m_connection.close();
+    QVERIFY(!counting.isActive());
+    QCOMPARE(counting.rowCount(), 0);
+    QVERIFY(!m_types.isActive());
+    QCOMPARE(m_types.fields().size(), 0);
+    QCOMPARE(aboutToChange.count(), 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(standinCounts().liveSessions, 0L);
+}
+
+// A failed open signals nothing, stays closed with no fields or rows, releases
+// its statement and leaves the other queries' results alone.
+void tst_TZReadOnlyQuery::failedOpenLeavesNothing_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("oracleCode");
+    QTest::addColumn<bool>("linkLost");
+
+    QTest::newRow("execute refused") << QByteArray("execute:dual=942") << countingStatement << 942 << false;
+    QTest::newRow("unknown statement") << QByteArray() << QStringLiteral("select nothing from nowhere") << 942
+                                       << false;
+    QTest::newRow("lost mid-fetch") << QByteArray("fetch:dual=3113@150") << countingStatement << 3113 << true;
+    QTest::newRow("lost on the first batch") << QByteArray("fetch:dual=3113@0") << countingStatement << 3113
+                                             << true;
+}
+
+void tst_TZReadOnlyQuery::failedOpenLeavesNothing()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(QString, statement);
+    QFETCH(int, oracleCode);
+    QFETCH(bool, linkLost);
+
+    m_types.open();
+    QCOMPARE(standinConfigure(fault.constData()), 0);
+    TZReadOnlyQuery failing;
+    failing.setConnection(&m_connection);
+    failing.appendSqlLine(statement);
+    QSignalSpy aboutToChange(&failing, &TZReadOnlyQuery::aboutToChange);
+    QSignalSpy changed(&failing, &TZReadOnlyQuery::changed);
+
+    const auto failure = failureOf([&] { failing.open(); });
+    QVERIFY(failure);
+    QCOMPARE(failure->oracleCode(), oracleCode);
+    QVERIFY(!failing.isActive());
+    QCOMPARE(failing.fields().size(), 0);
+    QCOMPARE(failing.rowCount(), 0);
+    QCOMPARE(aboutToChange.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(standinCounts().liveStatements, 0L);
+    QVERIFY(m_types.isActive());
+    QCOMPARE(m_types.rowCount(), 5);
+    QCOMPARE(m_types.value(0, 1), "Señal ñandú");
+
+    // A lost link cannot be closed, only dropped.
+    if (linkLost) {
+        QVERIFY(failureOf([&] { m_connection.close(); }));
+        m_connection.dropSession();
+        QCOMPARE(standinCounts().liveHandles, 0L);
+        QCOMPARE(standinCounts().misuse, 0L);
+        standinReset();
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_TZReadOnlyQuery)
+#include "tst_tzreadonlyquery.moc"
