@@ -74,6 +74,20 @@ std::string leadingKeyword(std::string_view text)
 
 } // namespace
 
+std::shared_ptr<const ResultTable> AnswerCache::answer(const KnownStatement &statement,
+                                                       std::optional<std::size_t> generatedSessions)
+{
+    auto entry = std::find_if(m_entries.begin(), m_entries.end(),
+                              [&](const Entry &e) { return e.statement == &statement; });
+    if (entry == m_entries.end())
+        entry = m_entries.insert(m_entries.end(), {&statement, generatedSessions, nullptr});
+    if (!entry->result || entry->generatedSessions != generatedSessions) {
+        entry->generatedSessions = generatedSessions;
+        entry->result = std::make_shared<const ResultTable>(statement.run(generatedSessions));
+    }
+    return entry->result;
+}
+
 const KnownStatement *findStatement(std::string_view text)
 {
     for (const KnownStatement &statement : statements) {

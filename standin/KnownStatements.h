@@ -6,8 +6,10 @@
 #include "ResultTable.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace standin {
 
@@ -16,6 +18,23 @@ struct KnownStatement {
     bool readsDictionary; // DBA_ and V$ views: privileged accounts only
     // v$session holds `generatedSessions` made-up rows when set.
     ResultTable (*run)(std::optional<std::size_t> generatedSessions);
+};
+
+// The answers given so far, one per statement: the sample data never change,
+// only the size of v$session does, so a repeated execute costs nothing.
+class AnswerCache
+{
+public:
+    std::shared_ptr<const ResultTable> answer(const KnownStatement &statement,
+                                              std::optional<std::size_t> generatedSessions);
+
+private:
+    struct Entry {
+        const KnownStatement *statement;
+        std::optional<std::size_t> generatedSessions;
+        std::shared_ptr<const ResultTable> result;
+    };
+    std::vector<Entry> m_entries;
 };
 
 // Null when the server does not know the text.

@@ -4,6 +4,7 @@
 
 #include "FaultSet.h"
 #include "HandleRegistry.h"
+#include "KnownStatements.h"
 #include "StandinControl.h"
 
 #include <mutex>
@@ -19,6 +20,7 @@ struct LibraryState {
 
     std::mutex mutex;
     HandleRegistry handles;
+    AnswerCache answers;
     FaultSet faults;
     StandinCounters counters{}; // call counts; the live figures are worked out by snapshot()
     long liveSessions = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 
 namespace standin {
 namespace {
@@ -98,18 +99,24 @@ ResultTable sessionsByProgram(const std::vector<Session> &sessions)
 
 ResultTable sessionsByUser(std::vector<Session> sessions)
 {
+    // Sorting positions moves far less than sorting the rows themselves.
+    std::vector<std::size_t> order(sessions.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
     // NULL sorts after every value in an ascending Oracle sort.
-    std::stable_sort(sessions.begin(), sessions.end(), [](const Session &a, const Session &b) {
-        if (!a.osuser || !b.osuser)
-            return a.osuser.has_value() && !b.osuser.has_value();
-        return *a.osuser < *b.osuser;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const auto &first = sessions[a].osuser;
+        const auto &second = sessions[b].osuser;
+        if (!first || !second)
+            return first.has_value() && !second.has_value();
+        return *first < *second;
     });
 
     ResultTable result;
     result.columns = {varchar2Column("OSUSER", 128), varchar2Column("USERNAME", 128),
                       varchar2Column("MACHINE", 64), varchar2Column("PROGRAM", 84)};
     result.cells.reserve(sessions.size() * result.columns.size());
-    for (Session &session : sessions) {
+    for (std::size_t position : order) {
+        Session &session = sessions[position];
         result.cells.push_back(optionalText(std::move(session.osuser)));
         result.cells.push_back(optionalText(std::move(session.username)));
         result.cells.push_back(optionalText(std::move(session.machine)));

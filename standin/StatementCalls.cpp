@@ -7,7 +7,6 @@
 #include "KnownStatements.h"
 #include "RowFetcher.h"
 
-#include <memory>
 #include <string>
 
 using namespace oci;
@@ -42,7 +41,7 @@ void runStatement(LibraryState &state, StmtHandle &stmt, const Login &login)
         raise(unknownStatementError(stmt.text));
     if (known->readsDictionary && !login.privileged)
         raise(942);
-    stmt.result = std::make_shared<const ResultTable>(known->run(state.faults.sessions));
+    stmt.result = state.answers.answer(*known, state.faults.sessions);
     if (const StatementFault *fault = FaultSet::matching(state.faults.fetch, stmt.text)) {
         stmt.failAfterRows = fault->afterRows;
         stmt.failCode = fault->code;

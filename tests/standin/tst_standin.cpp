@@ -1,6 +1,7 @@
 // The stand-in client library driven through its C entry points, as the
 // program's binding drives the real client: the sample data, the strictness
 // that catches binding faults, the accounts and the injected faults.
+#include "MonitoringStatements.h"
 #include "OciApi.h"
 #include "OracleNumber.h"
 #include "StandinControl.h"
@@ -24,27 +25,19 @@ TORVELAN_OCI_ENTRY_POINTS(DECLARE_ENTRY_POINT)
 
 namespace {
 
-const char *const tablespacesSql =
-    "Select t.tablespace_name  \"Tablespace\",  t.status \"Estado\",\r\n"
-    "ROUND(MAX(d.bytes)/1024/1024,2) \"MB Tamaño\",\r\n"
-    "ROUND((MAX(d.bytes)/1024/1024) -\r\n"
-    "(SUM(decode(f.bytes, NULL,0, f.bytes))/1024/1024),2) \"MB Usados\",\r\n"
-    "ROUND(SUM(decode(f.bytes, NULL,0, f.bytes))/1024/1024,2) \"MB Libres\"\r\n"
-    "FROM DBA_FREE_SPACE f, DBA_DATA_FILES d,  DBA_TABLESPACES t\r\n"
-    "WHERE t.tablespace_name = d.tablespace_name  AND\r\n"
-    "f.tablespace_name(+) = d.tablespace_name\r\n"
-    "AND f.file_id(+) = d.file_id GROUP BY t.tablespace_name,\r\n"
-    "d.file_name,   t.pct_increase, t.status ORDER BY 3 DESC\r\n";
-const char *const dataFilesSql = "Select name Nombre, round (bytes/1024/1024, 2) Tamaño, status Estado\r\n"
-                                 "from v$datafile\r\n"
-                                 "order by 2 DESC\r\n";
-const char *const sessionsByProgramSql = "select program Aplicacion, count(program) Numero_Sesiones\r\n"
-                                         "from v$session\r\n"
-                                         "group by program\r\n"
-                                         "order by Numero_Sesiones desc\r\n";
-const char *const sessionsByUserSql = "select osuser, username, machine, program\r\n"
-                                      "from v$session\r\n"
-                                      "order by osuser\r\n";
+// The program's statements as it sends them: the server must know them all.
+QByteArray sent(const QStringList &lines)
+{
+    QByteArray text;
+    for (const QString &line : lines)
+        text += line.toUtf8() + "\r\n";
+    return text;
+}
+
+const QByteArray tablespacesSql = sent(MonitoringStatements::tablespaces);
+const QByteArray dataFilesSql = sent(MonitoringStatements::dataFiles);
+const QByteArray sessionsByProgramSql = sent(MonitoringStatements::sessionsByProgram);
+const QByteArray sessionsByUserSql = sent(MonitoringStatements::sessionsByUser);
 const char *const typesSql = "select * from torvelan_types order by id\r\n";
 const char *const levelsSql = "select level n from dual connect by level <= 10000\r\n";
 
@@ -103,7 +96,7 @@ struct Connection {
         return OCISessionBegin(svc, err, session, CRED_RDBMS, DEFAULT);
     }
 
-    // Attached and logged on as SYSTEM, or the test fails.
+    // Attached and logged on, or the test fails.
     void open(const QByteArray &user = "system", const QByteArray &password = "manager")
     {
         QCOMPARE(attach(), SUCCESS);
@@ -117,11 +110,11 @@ struct Connection {
         QCOMPARE(OCIServerDetach(server, err, DEFAULT), SUCCESS);
     }
 
-    Stmt *prepare(const char *sql)
+    Stmt *prepare(const QByteArray &sql)
     {
         Stmt *stmt = nullptr;
-        OCIStmtPrepare2(svc, &stmt, err, reinterpret_cast<const OraText *>(sql), ub4(qstrlen(sql)), nullptr, 0,
-                        NTV_SYNTAX, DEFAULT);
+        OCIStmtPrepare2(svc, &stmt, err, reinterpret_cast<const OraText *>(sql.data()), ub4(sql.size()), nullptr,
+                        0, NTV_SYNTAX, DEFAULT);
         return stmt;
     }
 
@@ -211,7 +204,7 @@ struct TextFetch {
 };
 
 // The rows of `sql` as text, for a connection already open.
-QList<Row> queryText(Connection &c, const char *sql)
+QList<Row> queryText(Connection &c, const QByteArray &sql)
 {
     Stmt *stmt = c.prepare(sql);
     TextFetch fetch;
@@ -336,6 +329,9 @@ private slots:
     void happyPath();
     void describesColumns_data();
     void describesColumns();
+    void describesTypes_data();
+    void describesTypes();
+    void reportsErrors();
     void logsOn_data();
     void logsOn();
     void resolvesConnectIdentifiers_data();
@@ -350,6 +346,7 @@ private slots:
     void returnsTestTablesAsText();
     void fetchesInBatches();
     void holdsTheSampleInstance();
+    void generatesSessions();
     void injectsFaults_data();
     void injectsFaults();
     void losesTheSessionMidFetch();
@@ -373,7 +370,7 @@ void tst_Standin::happyPath()
         c.open();
         Stmt *stmt = c.prepare(tablespacesSql);
         QVERIFY(stmt);
-        QCOMPARE(QByteArray(standinLastStatement()), QByteArray(tablespacesSql));
+        QCOMPARE(QByteArray(standinLastStatement()), tablespacesSql);
         QCOMPARE(c.execute(stmt), SUCCESS);
 
         ub2 type = 0;
@@ -410,15 +407,15 @@ void tst_Standin::describesColumns_data()
     QTest::addColumn<QList<QByteArray>>("names");
     QTest::addColumn<QList<int>>("types");
 
-    QTest::newRow("tablespaces") << QByteArray(tablespacesSql)
+    QTest::newRow("tablespaces") << tablespacesSql
                                  << QList<QByteArray>{"Tablespace", "Estado", "MB Tamaño", "MB Usados", "MB Libres"}
                                  << QList<int>{SQLT_CHR, SQLT_CHR, SQLT_NUM, SQLT_NUM, SQLT_NUM};
-    QTest::newRow("data files") << QByteArray(dataFilesSql) << QList<QByteArray>{"NOMBRE", "TAMAÑO", "ESTADO"}
+    QTest::newRow("data files") << dataFilesSql << QList<QByteArray>{"NOMBRE", "TAMAÑO", "ESTADO"}
                                 << QList<int>{SQLT_CHR, SQLT_NUM, SQLT_CHR};
-    QTest::newRow("sessions by program") << QByteArray(sessionsByProgramSql)
+    QTest::newRow("sessions by program") << sessionsByProgramSql
                                          << QList<QByteArray>{"APLICACION", "NUMERO_SESIONES"}
                                          << QList<int>{SQLT_CHR, SQLT_NUM};
-    QTest::newRow("sessions by user") << QByteArray(sessionsByUserSql)
+    QTest::newRow("sessions by user") << sessionsByUserSql
                                       << QList<QByteArray>{"OSUSER", "USERNAME", "MACHINE", "PROGRAM"}
                                       << QList<int>{SQLT_CHR, SQLT_CHR, SQLT_CHR, SQLT_CHR};
     QTest::newRow("types") << QByteArray(typesSql)
@@ -435,7 +432,7 @@ void tst_Standin::describesColumns()
 
     Connection c;
     c.open();
-    Stmt *stmt = c.prepare(sql.constData());
+    Stmt *stmt = c.prepare(sql);
     QCOMPARE(c.execute(stmt), SUCCESS);
     ub4 count = 0;
     OCIAttrGet(stmt, HTYPE_STMT, &count, nullptr, ATTR_PARAM_COUNT, c.err);
@@ -448,6 +445,73 @@ void tst_Standin::describesColumns()
     OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT);
     c.close();
     QCOMPARE(counters().misuse, 0L);
+}
+
+void tst_Standin::describesTypes_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("scale");
+
+    QTest::newRow("NUMBER(10,0)") << QByteArray(typesSql) << 1 << int(SQLT_NUM) << 22 << 10 << 0;
+    QTest::newRow("VARCHAR2(40)") << QByteArray(typesSql) << 2 << int(SQLT_CHR) << 40 << 0 << 0;
+    QTest::newRow("NUMBER") << QByteArray(typesSql) << 3 << int(SQLT_NUM) << 22 << 0 << -127;
+    QTest::newRow("CHAR(3)") << QByteArray(typesSql) << 4 << int(SQLT_AFC) << 3 << 0 << 0;
+    QTest::newRow("DATE") << QByteArray(typesSql) << 5 << int(SQLT_DAT) << 7 << 0 << 0;
+    QTest::newRow("TIMESTAMP(6)") << QByteArray(typesSql) << 6 << int(SQLT_TIMESTAMP) << 11 << 0 << 6;
+    QTest::newRow("BINARY_DOUBLE") << QByteArray(typesSql) << 7 << int(SQLT_IBDOUBLE) << 8 << 0 << 0;
+    QTest::newRow("ROUND") << tablespacesSql << 3 << int(SQLT_NUM) << 22 << 0 << -127;
+    QTest::newRow("COUNT") << sessionsByProgramSql << 2 << int(SQLT_NUM) << 22 << 0 << -127;
+    QTest::newRow("file name") << dataFilesSql << 1 << int(SQLT_CHR) << 513 << 0 << 0;
+    QTest::newRow("program") << sessionsByUserSql << 4 << int(SQLT_CHR) << 84 << 0 << 0;
+}
+
+void tst_Standin::describesTypes()
+{
+    QFETCH(QByteArray, sql);
+    QFETCH(int, position);
+    QFETCH(int, type);
+    QFETCH(int, size);
+    QFETCH(int, precision);
+    QFETCH(int, scale);
+
+    Connection c;
+    c.open();
+    Stmt *stmt = c.prepare(sql);
+    QCOMPARE(c.execute(stmt), SUCCESS);
+    const Described column = describe(stmt, c.err, ub4(position));
+    QCOMPARE(int(column.type), type);
+    QCOMPARE(int(column.size), size);
+    QCOMPARE(int(column.precision), precision);
+    QCOMPARE(int(column.scale), scale);
+    OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT);
+    c.close();
+}
+
+// One record per failed call, read whole or cut to the buffer, and nothing
+// once a later call succeeded.
+void tst_Standin::reportsErrors()
+{
+    Connection c;
+    c.attach();
+    QCOMPARE(c.logOn("system", "wrong"), ERROR);
+
+    OraText text[ERROR_MAXMSG_SIZE];
+    sb4 code = 0;
+    QCOMPARE(OCIErrorGet(c.err, 1, nullptr, &code, text, sizeof text, HTYPE_ERROR), SUCCESS);
+    QCOMPARE(code, 1017);
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(text)),
+             QByteArray("ORA-01017: invalid username/password; logon denied\n"));
+    QCOMPARE(OCIErrorGet(c.err, 1, nullptr, &code, text, 10, HTYPE_ERROR), SUCCESS);
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(text)), QByteArray("ORA-01017"));
+    QCOMPARE(OCIErrorGet(c.err, 2, nullptr, &code, text, sizeof text, HTYPE_ERROR), NO_DATA);
+
+    QCOMPARE(c.logOn("system", "manager"), SUCCESS);
+    QCOMPARE(OCIErrorGet(c.err, 1, nullptr, &code, text, sizeof text, HTYPE_ERROR), NO_DATA);
+    c.close();
 }
 
 void tst_Standin::logsOn_data()
@@ -528,10 +592,10 @@ void tst_Standin::answersOnlyKnownStatements_data()
     QTest::addColumn<QByteArray>("sql");
     QTest::addColumn<int>("code");
 
-    const QByteArray tablespaces(tablespacesSql);
+    const QByteArray tablespaces = tablespacesSql;
     QTest::newRow("system reads DBA_ views") << QByteArray("system") << QByteArray("manager") << tablespaces << 0;
     QTest::newRow("scott may not") << QByteArray("scott") << QByteArray("tiger") << tablespaces << 942;
-    QTest::newRow("nor V$ views") << QByteArray("scott") << QByteArray("tiger") << QByteArray(sessionsByUserSql)
+    QTest::newRow("nor V$ views") << QByteArray("scott") << QByteArray("tiger") << sessionsByUserSql
                                   << 942;
     QTest::newRow("scott reads the test table") << QByteArray("scott") << QByteArray("tiger") << QByteArray(typesSql)
                                                 << 0;
@@ -554,7 +618,7 @@ void tst_Standin::answersOnlyKnownStatements()
 
     Connection c;
     c.open(user, password);
-    Stmt *stmt = c.prepare(sql.constData());
+    Stmt *stmt = c.prepare(sql);
     QCOMPARE(c.execute(stmt), code ? ERROR : SUCCESS);
     QCOMPARE(errorCode(c.err), code);
     OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT);
@@ -775,6 +839,24 @@ void tst_Standin::holdsTheSampleInstance()
     QCOMPARE(sessions.size(), 20);
     QCOMPARE(sessions.first()[0], QByteArray("appsrv"));
     QCOMPARE(sessions.last()[0], QByteArray("<NULL>"));
+    c.close();
+}
+
+// sessions=N: a large v$session still sorted by OS user, NULLs last.
+void tst_Standin::generatesSessions()
+{
+    QCOMPARE(standinConfigure("sessions=3000"), 0);
+    Connection c;
+    c.open();
+    const QList<Row> sessions = queryText(c, sessionsByUserSql);
+    QCOMPARE(sessions.size(), 3000);
+    QList<QByteArray> osusers;
+    for (const Row &row : sessions)
+        osusers << row[0];
+    const auto firstNull = std::find(osusers.begin(), osusers.end(), "<NULL>");
+    QVERIFY(firstNull != osusers.end());
+    QVERIFY(std::is_sorted(osusers.begin(), firstNull));
+    QVERIFY(std::all_of(firstNull, osusers.end(), [](const QByteArray &u) { return u == "<NULL>"; }));
     c.close();
 }
 
