@@ -12,8 +12,10 @@ RowIndicator::RowIndicator(QWidget *parent)
     : QHeaderView(Qt::Vertical, parent)
 {
     setFixedWidth(indicatorWidth);
-    setSectionsClickable(false);
+    // A click makes that row current; rows keep one height.
+    setSectionsClickable(true);
     setHighlightSections(false);
+    setSectionResizeMode(QHeaderView::Fixed);
 }
 
 void RowIndicator::setSelectionModel(QItemSelectionModel *selectionModel)

@@ -174,7 +174,7 @@ private slots:
         if (auto *label = qobject_cast<const QLabel *>(widget)) {
             QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= geometry.width(),
                      qPrintable(label->font().family()));
-            QVERIFY(label->fontMetrics().height() <= geometry.height() + 2);
+            QVERIFY(label->fontMetrics().height() <= geometry.height());
         }
     }
 
@@ -209,7 +209,6 @@ private slots:
             QVERIFY(grid->showGrid());
             QVERIFY(grid->tabKeyNavigation());
             QVERIFY(grid->verticalHeader()->isVisibleTo(grid));
-            QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
         }
         QCOMPARE(tab()->currentWidget()->objectName(), QStringLiteral("tabTablespaces"));
         auto *tablespaces = control<QTableView>("tablaTablespaces");
@@ -243,12 +242,15 @@ private slots:
         QSignalSpy clicks(button(), &QPushButton::clicked);
         typePassword(QStringLiteral("manager"));
 
+        // A mnemonic animates the click: the button is released by a timer.
         QTest::keyClick(form, Qt::Key_O, Qt::AltModifier);
-        QCOMPARE(clicks.count(), 1);
+        QTRY_COMPARE(clicks.count(), 1);
         QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
         QCOMPARE(counters().liveSessions, 1);
         for (int rows : gridRowCounts())
             QVERIFY(rows > 0);
+        for (const char *name : gridNames)
+            QCOMPARE(control<QTableView>(name)->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
         auto *tablespaces = control<QTableView>("tablaTablespaces");
         QCOMPARE(tablespaces->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("MB Tamaño"));
         QCOMPARE(control<QTableView>("tablaFicherosDatos")->columnWidth(0), 400);
@@ -259,7 +261,7 @@ private slots:
         QCOMPARE(counters().execute, 0);
 
         QTest::keyClick(form, Qt::Key_O, Qt::AltModifier);
-        QCOMPARE(clicks.count(), 2);
+        QTRY_COMPARE(clicks.count(), 2);
         QCOMPARE(button()->text(), QStringLiteral("C&onectar"));
         QCOMPARE(counters().liveSessions, 0);
         QCOMPARE(gridRowCounts(), (QList<int>{0, 0, 0, 0}));
