@@ -121,7 +121,12 @@ private slots:
         panel.host = host;
         panel.port = port;
         QSignalSpy widthRequests(&monitor->dataFiles(), &MonitoringView::firstColumnWidthRequested);
-        standinTrace(1);
+        QStringList opened;
+        for (MonitoringView *view : monitor->views())
+            connect(&view->query(), &TZReadOnlyQuery::changed, this, [&opened, view] {
+                if (view->query().isActive())
+                    opened.append(view->query().objectName());
+            });
 
         QCOMPARE(click(*monitor, panel), QString());
 
@@ -149,14 +154,7 @@ private slots:
         QCOMPARE(c.attach, 1);
         QCOMPARE(c.logon, 1);
         QCOMPARE(c.execute, 4);
-        // The statements leave in refresh order.
-        const QString trace = QString::fromUtf8(standinTraceText());
-        const qsizetype tablespaces = trace.indexOf("DBA_TABLESPACES");
-        const qsizetype dataFiles = trace.indexOf("v$datafile");
-        const qsizetype byProgram = trace.indexOf("group by program");
-        const qsizetype byUser = trace.indexOf("order by osuser");
-        QVERIFY(tablespaces >= 0);
-        QVERIFY(tablespaces < dataFiles && dataFiles < byProgram && byProgram < byUser);
+        QCOMPARE(opened, QStringList({"tcTablespaces", "tcFicheros", "tcConexionesProgramas", "tcConexionesUsuarios"}));
     }
 
     // The server receives each view's lines, each ended by CR LF, unchanged.
@@ -206,6 +204,7 @@ private slots:
         const StandinCounters before = counters();
         const int readsBefore = panel.reads;
         panel.user = "scott"; // edited while connected: not read by this click
+        panel.password = "tiger";
 
         QCOMPARE(click(*monitor, panel), QString());
 
