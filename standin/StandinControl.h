@@ -6,6 +6,19 @@
 
 #include <cstddef>
 
+// What the sample instance answers, for whoever writes a test against it:
+// - connect identifiers "" and "TORVELAN" (any case); others ORA-12154;
+// - accounts system/manager (reads DBA_ and V$ views), scott/tiger (reads
+//   neither: ORA-00942), locked/locked (ORA-28000), expiring/expiring (logs on
+//   with OCI_SUCCESS_WITH_INFO and ORA-28002); user names in any case;
+// - the four monitoring statements, "select * from torvelan_types order by id"
+//   and "select level n from dual connect by level <= 10000", byte for byte
+//   with CR LF after every line; other text fails with ORA-00942 or ORA-00900.
+// Misuse (OCI_INVALID_HANDLE, or an ORA error only a faulty caller gets, such
+// as ORA-24338, ORA-24374 or ORA-01010) is counted. With
+// STANDIN_OCI_LEAKS_REPORT set, handles still live at unload are reported on
+// stderr in one line.
+
 // The library is built with hidden symbols; these are among the few it shows.
 #define STANDIN_CONTROL_API __attribute__((visibility("default")))
 
