@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -173,7 +174,7 @@ private slots:
         // The font stand-in must keep every label's text inside its designed box.
         if (auto *label = qobject_cast<const QLabel *>(widget)) {
             QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= geometry.width(),
-                     qPrintable(label->font().family()));
+                     qPrintable(QFontInfo(label->font()).family()));
             QVERIFY(label->fontMetrics().height() <= geometry.height());
         }
     }
