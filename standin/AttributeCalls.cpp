@@ -15,6 +15,7 @@ using namespace standin;
 namespace {
 
 constexpr ub4 HTYPE_DESCRIBE = 7;
+constexpr ub4 ATTR_NCHARSET_ID = 262;
 
 // A handle of the declared type; a parameter may also be declared as a describe handle.
 Handle &target(Call &call, const void *address, ub4 declaredType)
@@ -134,9 +135,10 @@ void getAttribute(const Handle &handle, void *value, ub4 *sizep, ub4 attr)
 {
     switch (handle.type) {
     case HTYPE_ENV: {
-        if (attr != ATTR_CHARSET_ID)
+        const auto &env = static_cast<const EnvHandle &>(handle);
+        if (attr != ATTR_CHARSET_ID && attr != ATTR_NCHARSET_ID)
             raise(24315);
-        const ub2 charset = static_cast<const EnvHandle &>(handle).charset;
+        const ub2 charset = attr == ATTR_CHARSET_ID ? env.charset : env.ncharset;
         // 0 asks for NLS_LANG's character set, taken to be AL32UTF8.
         return put(value, sizep, charset == 0 ? CHARSET_AL32UTF8 : charset);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <utility>
 
 namespace standin {
 namespace {
@@ -65,18 +66,17 @@ bool parseEntry(std::string_view key, std::string_view value, FaultSet &faults)
             return parseStatementFault(object, value, true, faults.fetch);
         return false;
     }
-    if (key == "attach")
-        return parseCode(value, faults.attach);
+    static constexpr std::pair<std::string_view, int FaultSet::*> callFaults[] = {
+        {"attach", &FaultSet::attach},         {"logon", &FaultSet::logon},
+        {"rollback", &FaultSet::rollback},     {"sessionEnd", &FaultSet::sessionEnd},
+        {"detach", &FaultSet::detach},
+    };
+    for (const auto &[name, member] : callFaults) {
+        if (key == name)
+            return parseCode(value, faults.*member);
+    }
     if (key == "attachDelayMs")
         return parseNumber(value, faults.attachDelayMs);
-    if (key == "logon")
-        return parseCode(value, faults.logon);
-    if (key == "rollback")
-        return parseCode(value, faults.rollback);
-    if (key == "sessionEnd")
-        return parseCode(value, faults.sessionEnd);
-    if (key == "detach")
-        return parseCode(value, faults.detach);
     if (key == "sessions") {
         std::size_t count = 0;
         if (!parseNumber(value, count))

@@ -40,7 +40,7 @@ struct EnvHandle : Handle {
 
     oci::ub2 charset;
     oci::ub2 ncharset;
-    long children = 0;
+    long children = 0; // handles allocated from it and not yet freed
 };
 
 struct PendingError {
