@@ -1,7 +1,7 @@
 // Our own declarations of the part of the Oracle Call Interface this program
 // uses: scalar types, handle types, constants and the signature of every
 // entry point. The client library is loaded at run time, so nothing here is
-// linked; db/ResolvedOci fills typed pointers from these signatures and the
+// linked; db/OciLibrary fills typed pointers from these signatures and the
 // stand-in client library checks its definitions against them.
 #pragma once
 

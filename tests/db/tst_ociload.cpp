@@ -57,6 +57,9 @@ void tst_OciLoad::searches_data()
     QTest::newRow("ORACLE_HOME without a client") << m_emptyHome.path() << noLibrary << QStringList() << false;
     QTest::newRow("a file that is not a library")
         << m_homeWithoutElf.path() << QString() << QStringList{notElfPath} << false;
+    QTest::newRow("a library whose dependency is missing")
+        << QStringLiteral(HOME_MISSING_DEPENDENCY) << QString()
+        << QStringList{QStringLiteral(HOME_MISSING_DEPENDENCY "/lib/libclntsh.so"), "libmissing_library.so"} << false;
     QTest::newRow("a library without OCIStmtFetch2")
         << QStringLiteral(STANDIN_BROKEN_HOME) << QString() << QStringList{brokenPath, "OCIStmtFetch2"} << false;
     QTest::newRow("the stand-in") << QStringLiteral(STANDIN_HOME) << QString() << QStringList() << true;
