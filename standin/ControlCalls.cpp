@@ -19,9 +19,9 @@ void standinReset(void)
     library().reset();
 }
 
-int standinConfigure(const char *spec)
+int standinConfigure(const char *faultText)
 {
-    auto parsed = parseFaults(spec ? spec : "");
+    auto parsed = parseFaults(faultText ? faultText : "");
     if (!parsed)
         return -1;
     const auto lock = locked();

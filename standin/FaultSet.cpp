@@ -106,13 +106,13 @@ const StatementFault *FaultSet::matching(const std::vector<StatementFault> &faul
     return nullptr;
 }
 
-std::optional<FaultSet> parseFaults(std::string_view spec)
+std::optional<FaultSet> parseFaults(std::string_view faultText)
 {
     FaultSet faults;
-    while (!spec.empty()) {
-        const std::size_t semicolon = spec.find(';');
-        const std::string_view entry = trimmed(spec.substr(0, semicolon));
-        spec = semicolon == std::string_view::npos ? std::string_view() : spec.substr(semicolon + 1);
+    while (!faultText.empty()) {
+        const std::size_t semicolon = faultText.find(';');
+        const std::string_view entry = trimmed(faultText.substr(0, semicolon));
+        faultText = semicolon == std::string_view::npos ? std::string_view() : faultText.substr(semicolon + 1);
         if (entry.empty())
             continue;
         const std::size_t equals = entry.find('=');

@@ -32,7 +32,7 @@ struct FaultSet {
     static const StatementFault *matching(const std::vector<StatementFault> &faults, std::string_view text);
 };
 
-// Empty when `spec` does not parse.
-std::optional<FaultSet> parseFaults(std::string_view spec);
+// Empty when `faultText` does not parse.
+std::optional<FaultSet> parseFaults(std::string_view faultText);
 
 } // namespace standin

@@ -14,8 +14,8 @@ LibraryState instance;
 
 LibraryState::LibraryState()
 {
-    if (const char *spec = std::getenv("STANDIN_OCI_FAULTS")) {
-        if (auto parsed = parseFaults(spec))
+    if (const char *faultText = std::getenv("STANDIN_OCI_FAULTS")) {
+        if (auto parsed = parseFaults(faultText))
             faults = std::move(*parsed);
     }
 }

@@ -47,7 +47,7 @@ struct StandinCounters {
 // still alive stay alive and keep counting.
 STANDIN_CONTROL_API void standinReset(void);
 
-// Replaces the fault set with the one described by `spec` (see below); an empty
+// Replaces the fault set with the one described by `faultText` (see below); an empty
 // text or NULL clears it. Returns 0, or -1 when the text does not parse (the
 // fault set is then unchanged). The environment variable STANDIN_OCI_FAULTS,
 // read once when the library loads, sets the initial fault set the same way.
@@ -66,7 +66,7 @@ STANDIN_CONTROL_API void standinReset(void);
 //   detach=3114                  server detach fails
 //   sessions=<count>             v$session holds <count> generated sessions in
 //                                place of the sample ones
-STANDIN_CONTROL_API int standinConfigure(const char *spec);
+STANDIN_CONTROL_API int standinConfigure(const char *faultText);
 
 STANDIN_CONTROL_API void standinCounters(struct StandinCounters *out);
 
