@@ -4,7 +4,7 @@
 #include "DatabaseMonitor.h"
 #include "Failure.h"
 #include "FakePanel.h"
-#include "StandinControl.h"
+#include "StandinCheck.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,13 +13,6 @@
 #include <memory>
 
 namespace {
-
-StandinCounters counters()
-{
-    StandinCounters c{};
-    standinCounters(&c);
-    return c;
-}
 
 // Runs one click and returns the failure it ended with ("" when none) as
 // "<oracle code>|<message>".
@@ -72,11 +65,8 @@ private slots:
     void cleanup()
     {
         monitor.reset();
-        const StandinCounters c = counters();
-        QCOMPARE(c.liveSessions, 0);
-        QCOMPARE(c.liveStatements, 0);
-        QCOMPARE(c.liveHandles, 0);
-        QCOMPARE(c.misuse, 0);
+        VERIFY_STANDIN_RELEASED();
+        QCOMPARE(standinCounts().liveSessions, 0);
     }
 
     void designedConfiguration()
@@ -150,7 +140,7 @@ private slots:
         QCOMPARE(widthRequests.size(), 1);
         QCOMPARE(widthRequests.first().first().toInt(), 400);
 
-        const StandinCounters c = counters();
+        const StandinCounters c = standinCounts();
         QCOMPARE(c.attach, 1);
         QCOMPARE(c.logon, 1);
         QCOMPARE(c.execute, 4);
@@ -201,7 +191,7 @@ private slots:
     void disconnectEmptiesTheViewsAndRunsNothing()
     {
         QCOMPARE(click(*monitor, panel), QString());
-        const StandinCounters before = counters();
+        const StandinCounters before = standinCounts();
         const int readsBefore = panel.reads;
         panel.user = "scott"; // edited while connected: not read by this click
         panel.password = "tiger";
@@ -216,7 +206,7 @@ private slots:
             QCOMPARE(view->dataSource().columnCount(), 0);
         }
         QCOMPARE(panel.reads, readsBefore);
-        const StandinCounters after = counters();
+        const StandinCounters after = standinCounts();
         QCOMPARE(after.prepare, before.prepare);
         QCOMPARE(after.execute, before.execute);
         QCOMPARE(after.logon, before.logon);
@@ -241,8 +231,8 @@ private slots:
 
         QCOMPARE(panel.caption, connectCaption);
         QVERIFY(!monitor->conexionBD().isConnected());
-        QCOMPARE(counters().attach, 0);
-        QCOMPARE(counters().logon, 0);
+        QCOMPARE(standinCounts().attach, 0);
+        QCOMPARE(standinCounts().logon, 0);
         TZConnection &connection = monitor->conexionBD();
         QCOMPARE(connection.user(), QStringLiteral("u"));
         QCOMPARE(connection.password(), QStringLiteral("p"));
@@ -288,7 +278,7 @@ private slots:
         QCOMPARE(panel.caption, connectCaption);
         QVERIFY(!monitor->conexionBD().isConnected());
         QCOMPARE(activeViews(*monitor), allClosed);
-        const StandinCounters c = counters();
+        const StandinCounters c = standinCounts();
         QCOMPARE(c.attach, 1);
         QCOMPARE(c.logon, logons);
         QCOMPARE(c.prepare, 0);
@@ -329,7 +319,7 @@ private slots:
         QVERIFY(monitor->conexionBD().isConnected());
         QCOMPARE(activeViews(*monitor), active);
         QCOMPARE(widths.size(), widthRequests);
-        QCOMPARE(counters().logon, 1);
+        QCOMPARE(standinCounts().logon, 1);
 
         // The next click closes; a session that was lost cannot end cleanly,
         // which is shown, and the connection is closed all the same.
@@ -363,7 +353,7 @@ private slots:
         QCOMPARE(panel.caption, connectCaption);
         QVERIFY(!monitor->conexionBD().isConnected());
         QCOMPARE(activeViews(*monitor), allClosed);
-        QCOMPARE(counters().liveStatements, 0);
+        QCOMPARE(standinCounts().liveStatements, 0);
 
         QCOMPARE(standinConfigure(""), 0);
         QCOMPARE(click(*monitor, panel), QString());
@@ -374,9 +364,9 @@ private slots:
     void destroyingTheMonitorEndsTheSession()
     {
         QCOMPARE(click(*monitor, panel), QString());
-        QCOMPARE(counters().liveSessions, 1);
+        QCOMPARE(standinCounts().liveSessions, 1);
         monitor.reset();
-        const StandinCounters c = counters();
+        const StandinCounters c = standinCounts();
         QCOMPARE(c.sessionEnd, 1);
         QCOMPARE(c.detach, 1);
         QCOMPARE(c.liveSessions, 0);

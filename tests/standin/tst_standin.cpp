@@ -4,7 +4,7 @@
 #include "MonitoringStatements.h"
 #include "OciApi.h"
 #include "OracleNumber.h"
-#include "StandinControl.h"
+#include "StandinCheck.h"
 
 #include <QtTest>
 
@@ -40,13 +40,6 @@ const QByteArray sessionsByProgramSql = sent(MonitoringStatements::sessionsByPro
 const QByteArray sessionsByUserSql = sent(MonitoringStatements::sessionsByUser);
 const char *const typesSql = "select * from torvelan_types order by id\r\n";
 const char *const levelsSql = "select level n from dual connect by level <= 10000\r\n";
-
-StandinCounters counters()
-{
-    StandinCounters out;
-    standinCounters(&out);
-    return out;
-}
 
 // The ORA number left on an error handle, 0 when none.
 int errorCode(Error *err)
@@ -364,7 +357,7 @@ void tst_Standin::init()
 // The whole life of a monitoring query: nothing left live, no misuse.
 void tst_Standin::happyPath()
 {
-    const long handlesBefore = counters().liveHandles;
+    const long handlesBefore = standinCounts().liveHandles;
     {
         Connection c;
         c.open();
@@ -388,7 +381,7 @@ void tst_Standin::happyPath()
         QCOMPARE(OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT), SUCCESS);
         c.close();
     }
-    const StandinCounters after = counters();
+    const StandinCounters after = standinCounts();
     QCOMPARE(after.liveHandles, handlesBefore);
     QCOMPARE(after.liveStatements, 0L);
     QCOMPARE(after.liveSessions, 0L);
@@ -444,7 +437,7 @@ void tst_Standin::describesColumns()
     }
     OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT);
     c.close();
-    QCOMPARE(counters().misuse, 0L);
+    QCOMPARE(standinCounts().misuse, 0L);
 }
 
 void tst_Standin::describesTypes_data()
@@ -547,8 +540,8 @@ void tst_Standin::logsOn()
     QCOMPARE(c.attach(), SUCCESS);
     QCOMPARE(c.logOn(user, password), status);
     QCOMPARE(errorCode(c.err), code);
-    QCOMPARE(counters().liveSessions, sessions);
-    QCOMPARE(counters().misuse, 0L);
+    QCOMPARE(standinCounts().liveSessions, sessions);
+    QCOMPARE(standinCounts().misuse, 0L);
     if (sessions)
         QCOMPARE(OCISessionEnd(c.svc, c.err, c.session, DEFAULT), SUCCESS);
     QCOMPARE(OCIServerDetach(c.server, c.err, DEFAULT), SUCCESS);
@@ -580,7 +573,7 @@ void tst_Standin::resolvesConnectIdentifiers()
         OCIServerAttach(c.server, c.err, reinterpret_cast<const OraText *>(identifier.data()), length, DEFAULT);
     QCOMPARE(status, code ? ERROR : SUCCESS);
     QCOMPARE(errorCode(c.err), code);
-    QCOMPARE(counters().attach, 1L);
+    QCOMPARE(standinCounts().attach, 1L);
     if (status == SUCCESS)
         QCOMPARE(OCIServerDetach(c.server, c.err, DEFAULT), SUCCESS);
 }
@@ -623,7 +616,7 @@ void tst_Standin::answersOnlyKnownStatements()
     QCOMPARE(errorCode(c.err), code);
     OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT);
     c.close();
-    QCOMPARE(counters().misuse, 0L);
+    QCOMPARE(standinCounts().misuse, 0L);
 }
 
 void tst_Standin::catchesMisuse_data()
@@ -661,10 +654,10 @@ void tst_Standin::catchesMisuse()
     Connection c;
     c.open();
     Stmt *stmt = c.prepare(typesSql);
-    const long before = counters().misuse;
+    const long before = standinCounts().misuse;
     QCOMPARE(provoke(misuse, c, stmt), status);
     QCOMPARE(errorCode(c.err), code);
-    QCOMPARE(counters().misuse, before + 1);
+    QCOMPARE(standinCounts().misuse, before + 1);
     QCOMPARE(OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT), SUCCESS);
 }
 
@@ -811,7 +804,7 @@ void tst_Standin::fetchesInBatches()
     QCOMPARE(total, 10000L);
     QCOMPARE(fullBatches, 33);
     QCOMPARE(levels[(9999 - 1) % 300], 10000);
-    QCOMPARE(counters().fetch, 34L);
+    QCOMPARE(standinCounts().fetch, 34L);
 
     QCOMPARE(OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT), SUCCESS);
     c.close();
@@ -908,7 +901,7 @@ void tst_Standin::injectsFaults()
         }
         QCOMPARE(status, SUCCESS);
     }
-    QCOMPARE(counters().misuse, 0L);
+    QCOMPARE(standinCounts().misuse, 0L);
 }
 
 // ORA-03113 after five rows, then every call on the session finds it gone;
@@ -939,7 +932,7 @@ void tst_Standin::losesTheSessionMidFetch()
         QCOMPARE(OCIServerDetach(c.server, c.err, DEFAULT), ERROR);
         QCOMPARE(errorCode(c.err), 3114);
     }
-    const StandinCounters after = counters();
+    const StandinCounters after = standinCounts();
     QCOMPARE(after.misuse, 0L);
     QCOMPARE(after.liveSessions, 0L);
     QCOMPARE(after.leakWarnings, 2L); // the begun session and the attached server

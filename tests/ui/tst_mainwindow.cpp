@@ -3,7 +3,7 @@
 // what closing the window does to the session.
 #include "ApplicationSetup.h"
 #include "ErrorBox.h"
-#include "StandinControl.h"
+#include "StandinCheck.h"
 #include "UnidadMenuPrincipal.h"
 
 #include <QAbstractItemModel>
@@ -25,13 +25,6 @@
 #include <QTimer>
 
 namespace {
-
-StandinCounters counters()
-{
-    StandinCounters c{};
-    standinCounters(&c);
-    return c;
-}
 
 // What a control shows as its caption or text.
 QString shownText(const QWidget *widget)
@@ -135,7 +128,7 @@ private slots:
     void cleanup()
     {
         delete form;
-        QCOMPARE(counters().liveSessions, 0);
+        QCOMPARE(standinCounts().liveSessions, 0);
     }
 
     // Every control of the panel and the page control: kind, place, caption.
@@ -247,7 +240,7 @@ private slots:
         QTest::keyClick(form, Qt::Key_O, Qt::AltModifier);
         QTRY_COMPARE(clicks.count(), 1);
         QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
-        QCOMPARE(counters().liveSessions, 1);
+        QCOMPARE(standinCounts().liveSessions, 1);
         for (int rows : gridRowCounts())
             QVERIFY(rows > 0);
         for (const char *name : gridNames)
@@ -259,12 +252,12 @@ private slots:
         standinReset();
         for (int page = 0; page < tab()->count(); ++page)
             tab()->setCurrentIndex(page);
-        QCOMPARE(counters().execute, 0);
+        QCOMPARE(standinCounts().execute, 0);
 
         QTest::keyClick(form, Qt::Key_O, Qt::AltModifier);
         QTRY_COMPARE(clicks.count(), 2);
         QCOMPARE(button()->text(), QStringLiteral("C&onectar"));
-        QCOMPARE(counters().liveSessions, 0);
+        QCOMPARE(standinCounts().liveSessions, 0);
         QCOMPARE(gridRowCounts(), (QList<int>{0, 0, 0, 0}));
     }
 
@@ -287,7 +280,7 @@ private slots:
             QTest::keyClick(edit, key);
         }
         QCOMPARE(clicks.count(), 0);
-        QCOMPARE(counters().logon, 0);
+        QCOMPARE(standinCounts().logon, 0);
     }
 
     void errorBox_data()
@@ -379,11 +372,11 @@ private slots:
     {
         typePassword(QStringLiteral("manager"));
         button()->click();
-        QCOMPARE(counters().liveSessions, 1);
+        QCOMPARE(standinCounts().liveSessions, 1);
 
         QVERIFY(form->close());
         QTRY_VERIFY(form.isNull());
-        const StandinCounters c = counters();
+        const StandinCounters c = standinCounts();
         QCOMPARE(c.sessionEnd, 1);
         QCOMPARE(c.liveSessions, 0);
         QCOMPARE(c.liveStatements, 0);
