@@ -5,7 +5,7 @@
 
 struct Field
 {
-    enum class Kind { Text, Number, DateTime, Other };
+    enum class Kind { Text, Number, DateTime };
 
     QString name;       // exactly as the server reports it
     unsigned short type = 0; // the client's data type code (SQLT_*)
