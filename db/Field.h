@@ -7,10 +7,10 @@ struct Field
 {
     enum class Kind { Text, Number, DateTime };
 
-    QString name;       // exactly as the server reports it
+    QString name;            // exactly as the server reports it
     unsigned short type = 0; // the client's data type code (SQLT_*)
     Kind kind = Kind::Text;
-    int size = 0;       // bytes
+    int size = 0;            // bytes on the server
     int precision = 0;
     int scale = 0;
 };

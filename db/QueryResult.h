@@ -1,15 +1,17 @@
-// What one run of a statement produced: its fields and every row's cells.
+// What one run of a statement produced: its fields and, per field, the
+// column of its cells.
 #pragma once
 
 #include "Field.h"
+#include "ResultColumn.h"
 
 #include <QList>
-#include <QString>
+#include <vector>
 
 struct QueryResult
 {
     QList<Field> fields;
-    QList<QString> cells; // row-major, fields.size() per row; a null QString for NULL
+    std::vector<ResultColumn> columns; // one per field
 
-    qsizetype rowCount() const { return fields.isEmpty() ? 0 : cells.size() / fields.size(); }
+    qsizetype rowCount() const { return columns.empty() ? 0 : qsizetype(columns.front().rowCount()); }
 };

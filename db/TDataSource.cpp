@@ -43,7 +43,7 @@ QVariant TDataSource::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole: {
-        const QString &text = m_dataSet->value(index.row(), index.column());
+        const QString text = m_dataSet->value(index.row(), index.column());
         return text.isNull() ? QVariant() : QVariant(text);
     }
     case Qt::TextAlignmentRole: {

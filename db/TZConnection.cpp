@@ -3,8 +3,8 @@
 #include "TZConnection.h"
 
 #include "DbLogging.h"
-#include "OciLibrary.h"
-#include "OciSession.h"
+#include "ClientLibrary.h"
+#include "DpiConnection.h"
 #include "TZReadOnlyQuery.h"
 
 TZConnection::TZConnection(QObject *parent) : QObject(parent) {}
@@ -23,7 +23,10 @@ void TZConnection::open()
 {
     if (isConnected())
         return;
-    m_session = std::make_unique<OciSession>(OciLibrary::load(), m_user, m_password, m_database);
+    auto session = std::make_unique<DpiConnection>(ClientLibrary::context(), m_user, m_password, m_database);
+    if (m_callTimeout > 0)
+        session->setCallTimeout(m_callTimeout);
+    m_session = std::move(session);
 }
 
 void TZConnection::close()
@@ -39,6 +42,12 @@ void TZConnection::dropSession() noexcept
 {
     closeQueries();
     m_session.reset();
+}
+
+void TZConnection::breakExecution() noexcept
+{
+    if (m_session)
+        m_session->breakExecution();
 }
 
 // A query's close only drops rows, but a slot on its signals may throw; that

@@ -1,5 +1,5 @@
 // One Oracle session with its settings, opened and closed on request.
-// GUI thread only. Queries bound to the connection register themselves so that
+// One thread at a time (breakExecution() excepted). Queries bound to the connection register themselves so that
 // closing the connection closes them first.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <memory>
 
 class TZReadOnlyQuery;
-class OciSession;
+class DpiConnection;
 
 class TZConnection : public QObject
 {
@@ -63,6 +63,11 @@ public:
     // True while a session object exists.
     bool isConnected() const { return m_session != nullptr; }
 
+    // Round trips of the session that take longer fail; 0 (the default) sets
+    // no limit. Applied when the session opens.
+    unsigned callTimeout() const { return m_callTimeout; }
+    void setCallTimeout(unsigned milliseconds) { m_callTimeout = milliseconds; }
+
     // Loads the client library when needed and opens a session with the
     // settings in force. Does nothing when connected. Throws Failure and keeps
     // no session on any failure.
@@ -71,18 +76,23 @@ public:
     // Closes every bound query (ignoring their errors), then rolls back, ends
     // the session and detaches. Does nothing when not connected. When one of
     // those steps fails it throws that failure and keeps the session object,
-    // so the caller decides between trying again and dropSession(). Trying
-    // again resumes at the step that failed; the steps before it are not
-    // repeated.
+    // so the caller decides between trying again and dropSession().
     void close();
 
-    // Releases the session's client resources without asking the server
-    // anything more; afterwards the connection is closed. For a session the
-    // server has already lost.
+    // Releases the session: every close step not yet done is still tried,
+    // their failures ignored, before the client's resources are freed;
+    // afterwards the connection is closed. For a close that failed or a
+    // session the server has already lost.
     void dropSession() noexcept;
 
+    // Interrupts the statement running on the session in another thread: it
+    // fails with ORA-01013 and the session stays open. Harmless when nothing
+    // runs or no session is open. Any thread; the connection must not be
+    // opened, closed or destroyed meanwhile.
+    void breakExecution() noexcept;
+
     // The open session, for the queries of this layer; null when closed.
-    OciSession *session() const { return m_session.get(); }
+    DpiConnection *session() const { return m_session.get(); }
 
 private:
     friend class TZReadOnlyQuery;
@@ -101,6 +111,7 @@ private:
     TransactIsolationLevel m_isolation = tiNone;
     bool m_sqlHourGlass = true;
     bool m_loginPrompt = false;
-    std::unique_ptr<OciSession> m_session;
+    unsigned m_callTimeout = 0;
+    std::unique_ptr<DpiConnection> m_session;
     QList<TZReadOnlyQuery *> m_queries;
 };

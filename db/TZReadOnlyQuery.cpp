@@ -3,7 +3,7 @@
 #include "TZReadOnlyQuery.h"
 
 #include "Failure.h"
-#include "OciQuery.h"
+#include "DpiQuery.h"
 #include "TZConnection.h"
 
 TZReadOnlyQuery::TZReadOnlyQuery(QObject *parent) : QObject(parent) {}
@@ -59,7 +59,7 @@ void TZReadOnlyQuery::close()
     emit changed();
 }
 
-const QString &TZReadOnlyQuery::value(qsizetype row, qsizetype column) const
+QString TZReadOnlyQuery::value(qsizetype row, qsizetype column) const
 {
-    return m_result.cells.at(row * m_result.fields.size() + column);
+    return m_result.columns[std::size_t(column)].text(std::size_t(row));
 }

@@ -1,6 +1,6 @@
 // A read-only query on a TZConnection: its SQL lines, and once open the
 // fields (one per result column) and every row of the result.
-// GUI thread only.
+// One thread at a time.
 #pragma once
 
 #include "Field.h"
@@ -45,7 +45,9 @@ public:
     const QList<Field> &fields() const { return m_result.fields; }
     qsizetype rowCount() const { return m_result.rowCount(); }
     // A null QString for an SQL NULL.
-    const QString &value(qsizetype row, qsizetype column) const;
+    QString value(qsizetype row, qsizetype column) const;
+    // The cells of one column, for readers that need no QString.
+    const ResultColumn &column(qsizetype column) const { return m_result.columns[std::size_t(column)]; }
 
 signals:
     // Emitted around every change of the result (open or close), for models.

@@ -1,7 +1,8 @@
 // Finding the client library, run in a process of its own with an empty
 // loader path so that only ORACLE_HOME can point at a library. The rows run
-// in order in one process: each failed load must leave nothing behind, so
-// the next open searches again, and the first success stays loaded.
+// in order in one process: each refused library must be turned away before
+// ODPI-C loads it (ODPI-C keeps what it loads), so the next open searches
+// again, and the first success stays loaded.
 #include "Failure.h"
 #include "TZConnection.h"
 
@@ -22,6 +23,7 @@ private slots:
 private:
     QTemporaryDir m_emptyHome;
     QTemporaryDir m_homeWithoutElf;
+    QTemporaryDir m_homeWithNewerName;
 };
 
 namespace {
@@ -41,6 +43,12 @@ void tst_OciLoad::initTestCase()
     QFile notElf(m_homeWithoutElf.filePath("lib/libclntsh.so"));
     QVERIFY(notElf.open(QIODevice::WriteOnly));
     notElf.write("This is a text file, not a shared library.\n");
+
+    // A client installed only under a versioned name that ODPI-C does not try.
+    QVERIFY(m_homeWithNewerName.isValid());
+    QVERIFY(QDir(m_homeWithNewerName.path()).mkdir("lib"));
+    QVERIFY(QFile::link(QStringLiteral(STANDIN_HOME "/lib/libclntsh.so"),
+                        m_homeWithNewerName.filePath("lib/libclntsh.so.23.1")));
 }
 
 void tst_OciLoad::searches_data()
@@ -62,6 +70,11 @@ void tst_OciLoad::searches_data()
         << QStringList{QStringLiteral(HOME_MISSING_DEPENDENCY "/lib/libclntsh.so"), "libmissing_library.so"} << false;
     QTest::newRow("a library without OCIStmtFetch2")
         << QStringLiteral(STANDIN_BROKEN_HOME) << QString() << QStringList{brokenPath, "OCIStmtFetch2"} << false;
+    QTest::newRow("a name ODPI-C does not load")
+        << m_homeWithNewerName.path() << QString()
+        << QStringList{m_homeWithNewerName.filePath("lib/libclntsh.so.23.1"),
+                       "add a link " + m_homeWithNewerName.filePath("lib/libclntsh.so")}
+        << false;
     QTest::newRow("the stand-in") << QStringLiteral(STANDIN_HOME) << QString() << QStringList() << true;
     QTest::newRow("stays loaded") << QStringLiteral(STANDIN_BROKEN_HOME) << QString() << QStringList() << true;
 }

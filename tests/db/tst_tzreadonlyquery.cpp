@@ -158,7 +158,7 @@ void tst_TZReadOnlyQuery::convertsValues()
     m_types.open();
     QCOMPARE(m_types.rowCount(), 5);
     for (int column = 0; column < values.size(); ++column) {
-        const QString &value = m_types.value(row, column);
+        const QString value = m_types.value(row, column);
         QCOMPARE(value, values.at(column));
         QCOMPARE(value.isNull(), values.at(column).isNull());
     }
@@ -270,6 +270,7 @@ void tst_TZReadOnlyQuery::failedOpenLeavesNothing()
     const auto failure = failureOf([&] { failing.open(); });
     QVERIFY(failure);
     QCOMPARE(failure->oracleCode(), oracleCode);
+    QCOMPARE(failure->sessionLost(), linkLost);
     QVERIFY(!failing.isActive());
     QCOMPARE(failing.fields().size(), 0);
     QCOMPARE(failing.rowCount(), 0);

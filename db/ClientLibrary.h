@@ -1,0 +1,18 @@
+// The Oracle client library and the one ODPI-C context of the process. The
+// only place that knows how the library is found.
+#pragma once
+
+struct dpiContext;
+
+namespace ClientLibrary {
+
+// The process's ODPI-C context over the client library, creating it on the
+// first call: the library is looked for under every known name through the
+// system loader (LD_LIBRARY_PATH), then as $ORACLE_HOME/lib/<name>, the
+// environment being read on each call; it must offer every entry point the
+// program's paths need; ODPI-C is then handed its directory. A failure throws
+// Failure and leaves no context, so the next call searches again; a context
+// once created lives as long as the process. Any thread.
+dpiContext *context();
+
+} // namespace ClientLibrary

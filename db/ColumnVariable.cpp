@@ -1,0 +1,161 @@
+// Text buffers follow the client's own sizing (the describe's client size,
+// which already allows for UTF-8's four bytes a character); a value the
+// client still had to cut fails the fetch in ODPI-C (DPI-1037 with code 1406)
+// instead of showing cut data.
+#include "ColumnVariable.h"
+
+#include "DpiError.h"
+
+#include <QString>
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <utility>
+#include <cstdio>
+#include <dpi.h>
+
+namespace {
+
+// Types whose describe carries no usable text length (a TIMESTAMP reports 11
+// bytes, a LONG none) get this many bytes, up to ODPI-C's largest buffer.
+constexpr std::uint32_t minimumTextBytes = 64;
+constexpr std::uint32_t maximumTextBytes = 32767;
+constexpr std::uint32_t bytesPerCharacter = 4;
+
+bool isCharacterType(std::uint32_t oracleType)
+{
+    return oracleType == DPI_ORACLE_TYPE_VARCHAR || oracleType == DPI_ORACLE_TYPE_NVARCHAR
+        || oracleType == DPI_ORACLE_TYPE_CHAR || oracleType == DPI_ORACLE_TYPE_NCHAR;
+}
+
+struct VariableType
+{
+    dpiOracleTypeNum oracleType;
+    dpiNativeTypeNum nativeType;
+    std::uint32_t bytes;
+};
+
+VariableType variableType(ColumnVariable::Form form, const dpiDataTypeInfo &type)
+{
+    switch (form) {
+    case ColumnVariable::Form::Number: return {DPI_ORACLE_TYPE_NUMBER, DPI_NATIVE_TYPE_BYTES, 0};
+    case ColumnVariable::Form::Double: return {DPI_ORACLE_TYPE_NATIVE_DOUBLE, DPI_NATIVE_TYPE_DOUBLE, 0};
+    case ColumnVariable::Form::Float: return {DPI_ORACLE_TYPE_NATIVE_FLOAT, DPI_NATIVE_TYPE_FLOAT, 0};
+    case ColumnVariable::Form::Date: return {DPI_ORACLE_TYPE_DATE, DPI_NATIVE_TYPE_TIMESTAMP, 0};
+    case ColumnVariable::Form::Text: break;
+    }
+    // National character columns keep their type so the client converts from
+    // the national character set.
+    if (isCharacterType(type.oracleTypeNum))
+        return {type.oracleTypeNum, DPI_NATIVE_TYPE_BYTES,
+                std::clamp(std::max(type.clientSizeInBytes, type.sizeInChars * bytesPerCharacter), 1u,
+                           maximumTextBytes)};
+    return {DPI_ORACLE_TYPE_VARCHAR, DPI_NATIVE_TYPE_BYTES,
+            std::clamp(type.dbSizeInBytes * bytesPerCharacter, minimumTextBytes, maximumTextBytes)};
+}
+
+// The shortest text that reads back as the same value, for a float of its
+// own width rather than of its widening to double.
+template <typename Number>
+void appendShortest(ResultColumn &column, Number value)
+{
+    char text[32];
+    const auto result = std::to_chars(std::begin(text), std::end(text), value);
+    column.append(QByteArrayView(text, result.ptr - text));
+}
+
+} // namespace
+
+ColumnVariable::Form ColumnVariable::formOf(std::uint32_t oracleType)
+{
+    switch (oracleType) {
+    case DPI_ORACLE_TYPE_NUMBER:
+    case DPI_ORACLE_TYPE_NATIVE_INT:
+    case DPI_ORACLE_TYPE_NATIVE_UINT:
+        return Form::Number;
+    case DPI_ORACLE_TYPE_NATIVE_DOUBLE:
+        return Form::Double;
+    case DPI_ORACLE_TYPE_NATIVE_FLOAT:
+        return Form::Float;
+    case DPI_ORACLE_TYPE_DATE:
+        return Form::Date;
+    default:
+        return Form::Text;
+    }
+}
+
+Field::Kind ColumnVariable::kindOf(std::uint32_t oracleType)
+{
+    switch (formOf(oracleType)) {
+    case Form::Number:
+    case Form::Double:
+    case Form::Float:
+        return Field::Kind::Number;
+    case Form::Date:
+        return Field::Kind::DateTime;
+    case Form::Text:
+        break;
+    }
+    const bool timestamp = oracleType == DPI_ORACLE_TYPE_TIMESTAMP || oracleType == DPI_ORACLE_TYPE_TIMESTAMP_TZ
+        || oracleType == DPI_ORACLE_TYPE_TIMESTAMP_LTZ;
+    return timestamp ? Field::Kind::DateTime : Field::Kind::Text;
+}
+
+ColumnVariable::ColumnVariable(dpiContext *context, dpiConn *conn, dpiStmt *stmt, std::uint32_t position,
+                               std::uint32_t rows, Field &field)
+{
+    dpiQueryInfo info{};
+    checkDpi(context, dpiStmt_getQueryInfo(stmt, position, &info));
+    const dpiDataTypeInfo &type = info.typeInfo;
+    field.name = QString::fromUtf8(info.name, qsizetype(info.nameLength));
+    field.type = type.ociTypeCode;
+    field.kind = kindOf(type.oracleTypeNum);
+    field.size = int(type.dbSizeInBytes);
+    field.precision = type.precision;
+    field.scale = type.scale;
+
+    m_form = formOf(type.oracleTypeNum);
+    const VariableType variable = variableType(m_form, type);
+    checkDpi(context, dpiConn_newVar(conn, variable.oracleType, variable.nativeType, rows, variable.bytes, 1, 0,
+                                     nullptr, &m_var, &m_data));
+    checkDpi(context, dpiStmt_define(stmt, position, m_var));
+}
+
+ColumnVariable::~ColumnVariable()
+{
+    if (m_var)
+        dpiVar_release(m_var);
+}
+
+ColumnVariable::ColumnVariable(ColumnVariable &&other) noexcept
+    : m_form(other.m_form), m_var(std::exchange(other.m_var, nullptr)), m_data(std::exchange(other.m_data, nullptr))
+{
+}
+
+void ColumnVariable::appendTo(ResultColumn &column, std::uint32_t row) const
+{
+    const dpiData &data = m_data[row];
+    if (data.isNull) {
+        column.appendNull();
+        return;
+    }
+    switch (m_form) {
+    case Form::Text:
+    case Form::Number: {
+        const dpiBytes &bytes = data.value.asBytes;
+        column.append(QByteArrayView(bytes.ptr, qsizetype(bytes.length)));
+        return;
+    }
+    case Form::Double:
+        return appendShortest(column, data.value.asDouble);
+    case Form::Float:
+        return appendShortest(column, data.value.asFloat);
+    case Form::Date: {
+        const dpiTimestamp &when = data.value.asTimestamp;
+        char text[32];
+        const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", when.year, when.month,
+                                         when.day, when.hour, when.minute, when.second);
+        return column.append(QByteArrayView(text, length));
+    }
+    }
+}

@@ -1,0 +1,45 @@
+// The fetch buffer of one select-list column: an ODPI-C variable of as many
+// rows as a fetch array, defined at the column's position, and the
+// conversion of its rows into the column's text.
+#pragma once
+
+#include "Field.h"
+#include "ResultColumn.h"
+
+#include <cstdint>
+
+struct dpiConn;
+struct dpiContext;
+struct dpiData;
+struct dpiQueryInfo;
+struct dpiStmt;
+struct dpiVar;
+
+class ColumnVariable
+{
+public:
+    // Describes position `position` of the executed statement (1-based) into
+    // `field` and defines a variable there. Throws Failure.
+    ColumnVariable(dpiContext *context, dpiConn *conn, dpiStmt *stmt, std::uint32_t position, std::uint32_t rows,
+                   Field &field);
+    ~ColumnVariable();
+    ColumnVariable(ColumnVariable &&other) noexcept;
+    ColumnVariable(const ColumnVariable &) = delete;
+    ColumnVariable &operator=(const ColumnVariable &) = delete;
+    ColumnVariable &operator=(ColumnVariable &&) = delete;
+
+    // Appends the value in row `row` of the buffer to `column`.
+    void appendTo(ResultColumn &column, std::uint32_t row) const;
+
+    // How values travel: numbers as the client's exact decimal text, binary
+    // floating point as doubles or floats, dates as their fields, everything
+    // else as text in the server's format.
+    enum class Form { Text, Number, Double, Float, Date };
+    static Form formOf(std::uint32_t oracleType);
+    static Field::Kind kindOf(std::uint32_t oracleType);
+
+private:
+    Form m_form;
+    dpiVar *m_var = nullptr;
+    dpiData *m_data = nullptr;
+};

@@ -1,0 +1,77 @@
+// Nothing here builds a connect string: the identifier, user and password go
+// to the client as separate byte runs, so no character in one can change
+// another.
+#include "DpiConnection.h"
+
+#include "DbLogging.h"
+#include "DpiError.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <cstring>
+#include <dpi.h>
+
+namespace {
+
+// Our UTF-8 copy of the password is gone once the client has it.
+struct WipedBytes
+{
+    QByteArray bytes;
+    ~WipedBytes() { std::memset(bytes.data(), 0, std::size_t(bytes.size())); }
+};
+
+} // namespace
+
+DpiConnection::DpiConnection(dpiContext *context, const QString &user, const QString &password,
+                             const QString &database)
+    : m_context(context)
+{
+    QElapsedTimer timer;
+    timer.start();
+    dpiCommonCreateParams common{};
+    checkDpi(context, dpiContext_initCommonCreateParams(context, &common));
+    common.createMode = DPI_MODE_CREATE_THREADED;
+    common.encoding = "UTF-8";
+    common.nencoding = "UTF-8";
+
+    const QByteArray userBytes = user.toUtf8();
+    const WipedBytes passwordBytes{password.toUtf8()};
+    const QByteArray identifier = database.toUtf8();
+    checkDpi(context, dpiConn_create(context, userBytes.constData(), uint32_t(userBytes.size()),
+                                     passwordBytes.bytes.constData(), uint32_t(passwordBytes.bytes.size()),
+                                     identifier.constData(), uint32_t(identifier.size()), &common, nullptr,
+                                     &m_conn));
+    // A warning is readable only until the next ODPI-C call.
+    dpiErrorInfo warning{};
+    dpiContext_getError(context, &warning);
+    if (warning.isWarning) {
+        m_logonWarning = QString::fromUtf8(warning.message, qsizetype(warning.messageLength)).trimmed();
+        qCWarning(dbSql).noquote() << "logon warning:" << m_logonWarning;
+    }
+    qCInfo(dbSql).noquote() << "logged on as" << user << "at" << identifier << "in" << timer.elapsed() << "ms";
+}
+
+DpiConnection::~DpiConnection()
+{
+    dpiConn_release(m_conn);
+}
+
+void DpiConnection::close()
+{
+    checkDpi(m_context, dpiConn_close(m_conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0));
+    qCInfo(dbSql) << "session closed";
+}
+
+void DpiConnection::breakExecution() noexcept
+{
+    if (dpiConn_breakExecution(m_conn) != DPI_SUCCESS) {
+        dpiErrorInfo error{};
+        dpiContext_getError(m_context, &error);
+        qCWarning(dbSql).noquote() << "break failed:" << QString::fromUtf8(error.message, error.messageLength);
+    }
+}
+
+void DpiConnection::setCallTimeout(unsigned milliseconds)
+{
+    checkDpi(m_context, dpiConn_setCallTimeout(m_conn, milliseconds));
+}

@@ -1,0 +1,58 @@
+// ODPI-C words a lost connection in its own terms (DPI-1080 "connection was
+// closed by ORA-3113", then DPI-1010 "not connected") with no ORA number in
+// the code, so the session-lost test reads both the code and the prefix.
+#include "DpiError.h"
+
+#include <QString>
+#include <algorithm>
+#include <dpi.h>
+
+namespace {
+
+// ORA numbers that mean the session or its server is gone, as ODPI-C and the
+// client count them.
+constexpr int sessionLostCodes[] = {
+    22,    28,    31,    45,    378,   602,   603,   609,   1012,  1041,  1043,  1089,  1092, 2396,
+    3113,  3114,  3122,  3135,  12152, 12153, 12537, 12547, 12570, 12583, 27146, 28511, 56600,
+};
+
+bool meansSessionLost(int code, const QString &text)
+{
+    return std::find(std::begin(sessionLostCodes), std::end(sessionLostCodes), code) != std::end(sessionLostCodes)
+        || text.startsWith(QLatin1String("DPI-1080:")) || text.startsWith(QLatin1String("DPI-1010:"));
+}
+
+// DPI-1080 carries the ORA number of the failure that closed the connection
+// only in its text.
+int oracleCodeOf(const dpiErrorInfo &error, const QString &text)
+{
+    if (error.code != 0 || !text.startsWith(QLatin1String("DPI-1080:")))
+        return error.code;
+    const qsizetype at = text.indexOf(QLatin1String("ORA-"));
+    if (at < 0)
+        return 0;
+    qsizetype end = at + 4;
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    return text.mid(at + 4, end - at - 4).toInt();
+}
+
+} // namespace
+
+Failure failureFrom(const dpiErrorInfo &error)
+{
+    QString text = QString::fromUtf8(error.message, qsizetype(error.messageLength));
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    const int code = oracleCodeOf(error, text);
+    return Failure(QStringLiteral("SQL Error: %1").arg(text).toStdString(), code, meansSessionLost(code, text));
+}
+
+void checkDpi(const dpiContext *context, int status)
+{
+    if (status == DPI_SUCCESS)
+        return;
+    dpiErrorInfo error{};
+    dpiContext_getError(context, &error);
+    throw failureFrom(error);
+}

@@ -1,0 +1,15 @@
+// ODPI-C's error records as the program's Failure: "SQL Error: <text>" for
+// ORA and DPI errors alike, with the ORA number and whether the session is
+// gone. The one place that reads dpiErrorInfo.
+#pragma once
+
+#include "Failure.h"
+
+struct dpiContext;
+struct dpiErrorInfo;
+
+Failure failureFrom(const dpiErrorInfo &error);
+
+// Throws the failure ODPI-C recorded for the calling thread's last call
+// unless `status` is DPI_SUCCESS.
+void checkDpi(const dpiContext *context, int status);

@@ -1,0 +1,73 @@
+// Rows come in arrays of fetchArraySize with as many prefetched by the
+// execute, so a 10,000-row result costs about 100 fetch round trips.
+#include "DpiQuery.h"
+
+#include "ColumnVariable.h"
+#include "DbLogging.h"
+#include "DpiConnection.h"
+#include "DpiError.h"
+
+#include <QElapsedTimer>
+#include <dpi.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t fetchArraySize = 100;
+constexpr std::uint32_t prefetchRows = fetchArraySize;
+
+struct StatementRelease
+{
+    void operator()(dpiStmt *stmt) const { dpiStmt_release(stmt); }
+};
+using Statement = std::unique_ptr<dpiStmt, StatementRelease>;
+
+Statement prepare(const DpiConnection &connection, const QByteArray &text)
+{
+    dpiStmt *stmt = nullptr;
+    checkDpi(connection.context(), dpiConn_prepareStmt(connection.handle(), 0, text.constData(),
+                                                       uint32_t(text.size()), nullptr, 0, &stmt));
+    return Statement(stmt);
+}
+
+} // namespace
+
+QueryResult runQuery(const DpiConnection &connection, const QByteArray &statement)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qCInfo(dbSql).noquote() << "running" << statement;
+    dpiContext *context = connection.context();
+
+    // The variables outlive the statement's use of them: declared first, released last.
+    std::vector<ColumnVariable> variables;
+    const Statement stmt = prepare(connection, statement);
+    checkDpi(context, dpiStmt_setFetchArraySize(stmt.get(), fetchArraySize));
+    checkDpi(context, dpiStmt_setPrefetchRows(stmt.get(), prefetchRows));
+    uint32_t columns = 0;
+    checkDpi(context, dpiStmt_execute(stmt.get(), DPI_MODE_EXEC_DEFAULT, &columns));
+
+    QueryResult result;
+    result.fields.resize(columns);
+    result.columns.resize(columns);
+    variables.reserve(columns);
+    for (uint32_t position = 1; position <= columns; ++position)
+        variables.emplace_back(context, connection.handle(), stmt.get(), position, fetchArraySize,
+                               result.fields[position - 1]);
+
+    int fetchCalls = 0;
+    int moreRows = 1;
+    while (moreRows) {
+        uint32_t first = 0;
+        uint32_t rows = 0;
+        checkDpi(context, dpiStmt_fetchRows(stmt.get(), fetchArraySize, &first, &rows, &moreRows));
+        ++fetchCalls;
+        for (uint32_t column = 0; column < columns; ++column)
+            for (uint32_t row = first; row < first + rows; ++row)
+                variables[column].appendTo(result.columns[column], row);
+    }
+    qCInfo(dbSql) << result.rowCount() << "rows," << columns << "columns," << fetchCalls << "fetch calls in"
+                  << timer.elapsed() << "ms";
+    return result;
+}

@@ -1,0 +1,52 @@
+// The compact cell store: what goes in comes out, NULL apart from empty,
+// multibyte text whole, and row boundaries kept however many rows there are.
+#include "ResultColumn.h"
+
+#include <QTest>
+
+class tst_ResultColumn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cellsComeBackAsStored();
+    void manyRows();
+};
+
+void tst_ResultColumn::cellsComeBackAsStored()
+{
+    const QString null;
+    const QStringList cells{"1", "", null, QString(40, u'ñ'), null, "", "Señal ñandú", "x"};
+    ResultColumn column;
+    for (const QString &cell : cells) {
+        if (cell.isNull())
+            column.appendNull();
+        else
+            column.append(cell.toUtf8());
+    }
+    QCOMPARE(column.rowCount(), std::size_t(cells.size()));
+    for (qsizetype row = 0; row < cells.size(); ++row) {
+        const QString text = column.text(std::size_t(row));
+        QCOMPARE(text, cells.at(row));
+        QCOMPARE(text.isNull(), cells.at(row).isNull());
+        QCOMPARE(column.isNull(std::size_t(row)), cells.at(row).isNull());
+    }
+    QCOMPARE(column.bytes(3).size(), 80);
+}
+
+void tst_ResultColumn::manyRows()
+{
+    ResultColumn column;
+    for (int row = 0; row < 100000; ++row)
+        column.append(QByteArray::number(row));
+    QCOMPARE(column.text(0), "0");
+    QCOMPARE(column.text(99), "99");
+    QCOMPARE(column.text(100), "100");
+    QCOMPARE(column.text(99999), "99999");
+    // Text plus four bytes a cell and a bit of NULL flag, with the growth slack
+    // of the containers.
+    QVERIFY2(column.footprint() < 2 * (488890 + 4 * 100000), QByteArray::number(qulonglong(column.footprint())));
+}
+
+QTEST_GUILESS_MAIN(tst_ResultColumn)
+#include "tst_resultcolumn.moc"
