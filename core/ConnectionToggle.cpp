@@ -3,6 +3,7 @@
 #include "ConnectionToggle.h"
 
 #include "DatabaseMonitor.h"
+#include "Failure.h"
 #include "PortText.h"
 
 namespace {
@@ -37,6 +38,22 @@ void closeOrDrop(TZConnection &connection)
     }
 }
 
+// A failing view leaves the session alone, unless the failure says the
+// session is gone: then it is released at once, so that the window does not
+// offer to disconnect what no longer exists and the next click does not fail
+// a second time for the same fault.
+void refreshViews(DatabaseMonitor &monitor)
+{
+    try {
+        for (MonitoringView *view : monitor.views())
+            view->refresh();
+    } catch (const Failure &failure) {
+        if (failure.sessionLost())
+            monitor.conexionBD().dropSession();
+        throw;
+    }
+}
+
 // The four settings are stored before the port is converted, so a bad port
 // still leaves them in the connection.
 void copySettings(TZConnection &connection, const ConnectionPanel &panel)
@@ -64,6 +81,7 @@ void bConectarClick(DatabaseMonitor &monitor, ConnectionPanel &panel)
     // One logon attempt per click: a refused open ends the click, so no view
     // tries to log on again behind the user's back.
     connection.open();
-    for (MonitoringView *view : monitor.views())
-        view->refresh();
+    refreshViews(monitor);
+    if (const QString warning = connection.logonWarning(); !warning.isEmpty())
+        panel.showLogonWarning(warning);
 }

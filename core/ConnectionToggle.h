@@ -20,8 +20,12 @@ public:
     virtual QString hostText() const = 0;     // txtServidor
     virtual QString portText() const = 0;     // txtPuerto
     virtual void setConnectButtonCaption(const QString &caption) = 0; // bConectar
+    // A warning the session opened with (an expiring password), shown once
+    // the views are filled; the session stays open.
+    virtual void showLogonWarning(const QString &message) = 0;
 };
 
 // Throws Failure when the click ends with a failure; the caption then already
-// tells whether the connection is open.
+// tells whether the connection is open. A failure that means the session is
+// gone releases it at once, so the caption reads "C&onectar".
 void bConectarClick(DatabaseMonitor &monitor, ConnectionPanel &panel);

@@ -10,7 +10,10 @@ class Failure : public std::runtime_error
 {
 public:
     explicit Failure(const std::string &message, int oracleCode = 0, bool sessionLost = false)
-        : std::runtime_error(message), m_oracleCode(oracleCode), m_sessionLost(sessionLost) {}
+        : std::runtime_error(message), m_message(message), m_oracleCode(oracleCode), m_sessionLost(sessionLost) {}
+
+    // The whole message in UTF-8; unlike what(), it keeps any NUL it holds.
+    const std::string &message() const noexcept { return m_message; }
 
     // 0 when the failure did not come from the Oracle client, or came from
     // its own layer (DPI-NNNN) without an ORA number.
@@ -22,6 +25,7 @@ public:
     bool sessionLost() const noexcept { return m_sessionLost; }
 
 private:
+    std::string m_message;
     int m_oracleCode;
     bool m_sessionLost;
 };

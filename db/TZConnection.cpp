@@ -7,6 +7,8 @@
 #include "DpiConnection.h"
 #include "TZReadOnlyQuery.h"
 
+#include <QScopeGuard>
+
 TZConnection::TZConnection(QObject *parent) : QObject(parent) {}
 
 TZConnection::~TZConnection()
@@ -23,6 +25,8 @@ void TZConnection::open()
 {
     if (isConnected())
         return;
+    // The password is kept only for the attempt: each logon is given it anew.
+    const auto forgetPassword = qScopeGuard([this] { m_password.clear(); });
     auto session = std::make_unique<DpiConnection>(ClientLibrary::context(), m_user, m_password, m_database);
     if (m_callTimeout > 0)
         session->setCallTimeout(m_callTimeout);
@@ -42,6 +46,11 @@ void TZConnection::dropSession() noexcept
 {
     closeQueries();
     m_session.reset();
+}
+
+QString TZConnection::logonWarning() const
+{
+    return m_session ? m_session->logonWarning() : QString();
 }
 
 void TZConnection::breakExecution() noexcept

@@ -70,8 +70,13 @@ public:
 
     // Loads the client library when needed and opens a session with the
     // settings in force. Does nothing when connected. Throws Failure and keeps
-    // no session on any failure.
+    // no session on any failure. Password is cleared by every attempt,
+    // successful or not.
     void open();
+
+    // The warning the open session logged on with (ORA-28002, the password
+    // will expire), or empty.
+    QString logonWarning() const;
 
     // Closes every bound query (ignoring their errors), then rolls back, ends
     // the session and detaches. Does nothing when not connected. When one of

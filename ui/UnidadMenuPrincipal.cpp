@@ -87,3 +87,8 @@ void TformMenuPrincipal::setConnectButtonCaption(const QString &caption)
 {
     ui->bConectar->setText(caption);
 }
+
+void TformMenuPrincipal::showLogonWarning(const QString &message)
+{
+    showWarningBox(message, this);
+}

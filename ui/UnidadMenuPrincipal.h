@@ -38,6 +38,7 @@ private:
     QString hostText() const override;
     QString portText() const override;
     void setConnectButtonCaption(const QString &caption) override;
+    void showLogonWarning(const QString &message) override;
 
     std::unique_ptr<Ui::TformMenuPrincipal> ui;
     DatabaseMonitor m_monitor;

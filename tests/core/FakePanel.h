@@ -4,6 +4,8 @@
 
 #include "ConnectionToggle.h"
 
+#include <QStringList>
+
 struct FakePanel : ConnectionPanel
 {
     QString user = QStringLiteral("system");
@@ -12,6 +14,7 @@ struct FakePanel : ConnectionPanel
     QString host = QStringLiteral("localhost");
     QString port = QStringLiteral("1021");
     QString caption = connectCaption;
+    QStringList warnings;
     mutable int reads = 0;
 
     QString userText() const override { return read(user); }
@@ -20,6 +23,7 @@ struct FakePanel : ConnectionPanel
     QString hostText() const override { return read(host); }
     QString portText() const override { return read(port); }
     void setConnectButtonCaption(const QString &text) override { caption = text; }
+    void showLogonWarning(const QString &message) override { warnings.append(message); }
 
 private:
     QString read(const QString &text) const
