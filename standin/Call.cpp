@@ -40,13 +40,14 @@ void Call::inform(int code)
     m_error->pending = PendingError{code, oraText(code)};
 }
 
-oci::sword Call::fail(const Failure &failure)
+oci::sword Call::fail(const ClientError &failure)
 {
-    const int code = failure.oracleCode();
-    if (code == 0) {
+    const std::optional<int> oracleCode = failure.oracleCode();
+    if (!oracleCode) {
         ++m_state.counters.misuse;
         return oci::INVALID_HANDLE;
     }
+    const int code = *oracleCode;
     if (isMisuse(code))
         ++m_state.counters.misuse;
     if (m_error)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ErrorCatalog.h"
-#include "Failure.h"
+#include "ClientError.h"
 #include "LibraryState.h"
 
 #include <string>
@@ -39,9 +39,9 @@ public:
     // Leaves `code` on the error handle for a SUCCESS_WITH_INFO or NO_DATA answer.
     void inform(int code);
 
-    // The status for a failure: OCI_INVALID_HANDLE for code 0, else OCI_ERROR
+    // The status for a failure: OCI_INVALID_HANDLE for a refused handle, else OCI_ERROR
     // with the record on the error handle; counts misuse.
-    oci::sword fail(const Failure &failure);
+    oci::sword fail(const ClientError &failure);
 
     oci::sword finish(oci::sword status);
 
@@ -63,10 +63,10 @@ oci::sword runCall(const char *name, long StandinCounters::*counter, Body &&body
         ++(call.state().counters.*counter);
     try {
         return call.finish(body(call));
-    } catch (const Failure &failure) {
+    } catch (const ClientError &failure) {
         return call.finish(call.fail(failure));
     } catch (const std::exception &) {
-        return call.finish(call.fail(Failure(oraText(4030), 4030)));
+        return call.finish(call.fail(ClientError(4030, oraText(4030))));
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "CellText.h"
 #include "ErrorCatalog.h"
-#include "OracleNumber.h"
+#include "NumberEncoding.h"
 
 #include <algorithm>
 #include <cstring>

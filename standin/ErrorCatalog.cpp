@@ -2,7 +2,7 @@
 // server's own "message not found" text so that any injected code reads true.
 #include "ErrorCatalog.h"
 
-#include "Failure.h"
+#include "ClientError.h"
 
 #include <cstdio>
 #include <string_view>
@@ -82,12 +82,12 @@ bool isMisuse(int code)
 
 void raise(int code)
 {
-    throw Failure(oraText(code), code);
+    throw ClientError(code, oraText(code));
 }
 
 void raiseInvalidHandle(const char *what)
 {
-    throw Failure(what, 0);
+    throw ClientError::invalidHandle(what);
 }
 
 } // namespace standin
