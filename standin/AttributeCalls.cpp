@@ -14,9 +14,6 @@ using namespace standin;
 
 namespace {
 
-constexpr ub4 HTYPE_DESCRIBE = 7;
-constexpr ub4 ATTR_NCHARSET_ID = 262;
-
 // A handle of the declared type; a parameter may also be declared as a describe handle.
 Handle &target(Call &call, const void *address, ub4 declaredType)
 {
@@ -32,8 +29,27 @@ std::string textValue(const void *value, ub4 size)
     return std::string(static_cast<const char *>(value), size);
 }
 
+// A ub4 value. The client takes a size of 0 for "fixed width" (ODPI-C
+// passes 0), but any other width than four bytes is wrong.
+ub4 numberValue(const void *value, ub4 size)
+{
+    if (!value || (size != 0 && size != sizeof(ub4)))
+        raise(24328);
+    ub4 number;
+    std::memcpy(&number, value, sizeof number);
+    return number;
+}
+
 void setOnSvcCtx(Call &call, SvcCtxHandle &svc, void *value, ub4 size, ub4 attr)
 {
+    if (attr == ATTR_STMTCACHESIZE) {
+        svc.statementCacheSize = numberValue(value, size);
+        return;
+    }
+    if (attr == ATTR_CALL_TIMEOUT) {
+        svc.callTimeoutMs = numberValue(value, size);
+        return;
+    }
     if (size != 0 && size != sizeof(void *))
         raise(24328);
     if (attr == ATTR_SERVER) {
@@ -56,6 +72,8 @@ void setOnSession(SessionHandle &session, void *value, ub4 size, ub4 attr)
     } else if (attr == ATTR_PASSWORD) {
         session.forgetPassword();
         session.password = textValue(value, size);
+    } else if (attr == ATTR_DRIVER_NAME) {
+        session.driverName = textValue(value, size);
     } else {
         raise(24315);
     }
@@ -65,9 +83,7 @@ void setOnStmt(StmtHandle &stmt, void *value, ub4 size, ub4 attr)
 {
     if (attr != ATTR_PREFETCH_ROWS)
         raise(24315);
-    if (!value || size != sizeof(ub4))
-        raise(24328);
-    std::memcpy(&stmt.prefetchRows, value, sizeof(ub4));
+    stmt.prefetchRows = numberValue(value, size);
 }
 
 template <class T>
@@ -97,6 +113,8 @@ void getFromStmt(const StmtHandle &stmt, void *value, ub4 *sizep, ub4 attr)
         return put(value, sizep, stmt.prefetchRows);
     case ATTR_ROWS_FETCHED:
         return put(value, sizep, stmt.rowsFetched);
+    case ATTR_PARSE_ERROR_OFFSET: // the sample server never points into the text
+        return put(value, sizep, ub2{0});
     case ATTR_PARAM_COUNT:
         if (!stmt.result)
             raise(24338);
@@ -108,7 +126,7 @@ void getFromStmt(const StmtHandle &stmt, void *value, ub4 *sizep, ub4 attr)
 
 void getFromParam(const ParamHandle &param, void *value, ub4 *sizep, ub4 attr)
 {
-    const ColumnDescription &column = param.column;
+    const ColumnDescription &column = param.column();
     switch (attr) {
     case ATTR_NAME:
         return putText(value, sizep, column.name);
@@ -131,6 +149,48 @@ void getFromParam(const ParamHandle &param, void *value, ub4 *sizep, ub4 attr)
     }
 }
 
+void getFromSvcCtx(const SvcCtxHandle &svc, void *value, ub4 *sizep, ub4 attr)
+{
+    switch (attr) {
+    case ATTR_SERVER:
+        return put(value, sizep, static_cast<void *>(svc.server));
+    case ATTR_SESSION:
+        return put(value, sizep, static_cast<void *>(svc.session));
+    case ATTR_STMTCACHESIZE:
+        return put(value, sizep, svc.statementCacheSize);
+    case ATTR_CALL_TIMEOUT:
+        return put(value, sizep, svc.callTimeoutMs);
+    default:
+        raise(24315);
+    }
+}
+
+void getFromSession(const SessionHandle &session, void *value, ub4 *sizep, ub4 attr)
+{
+    switch (attr) {
+    case ATTR_USERNAME:
+        return putText(value, sizep, session.user);
+    case ATTR_TRANSACTION_IN_PROGRESS: // the monitor only reads
+        return put(value, sizep, int{0});
+    default:
+        raise(24315);
+    }
+}
+
+void getFromServer(const ServerHandle &server, void *value, ub4 *sizep, ub4 attr)
+{
+    switch (attr) {
+    case ATTR_CHARSET_ID:
+        return put(value, sizep, CHARSET_AL32UTF8);
+    case ATTR_SERVER_STATUS: {
+        const Connection &connection = *server.connection;
+        return put(value, sizep, connection.attached && !connection.dead ? SERVER_NORMAL : SERVER_NOT_CONNECTED);
+    }
+    default:
+        raise(24315);
+    }
+}
+
 void getAttribute(const Handle &handle, void *value, ub4 *sizep, ub4 attr)
 {
     switch (handle.type) {
@@ -142,18 +202,17 @@ void getAttribute(const Handle &handle, void *value, ub4 *sizep, ub4 attr)
         // 0 asks for NLS_LANG's character set, taken to be AL32UTF8.
         return put(value, sizep, charset == 0 ? CHARSET_AL32UTF8 : charset);
     }
-    case HTYPE_SVCCTX: {
-        const auto &svc = static_cast<const SvcCtxHandle &>(handle);
-        if (attr == ATTR_SERVER)
-            return put(value, sizep, static_cast<void *>(svc.server));
-        if (attr == ATTR_SESSION)
-            return put(value, sizep, static_cast<void *>(svc.session));
-        raise(24315);
-    }
-    case HTYPE_SESSION:
-        if (attr != ATTR_USERNAME)
+    case HTYPE_ERROR:
+        // Nothing the sample server reports can be retried as it stands.
+        if (attr != ATTR_ERROR_IS_RECOVERABLE)
             raise(24315);
-        return putText(value, sizep, static_cast<const SessionHandle &>(handle).user);
+        return put(value, sizep, int{0});
+    case HTYPE_SVCCTX:
+        return getFromSvcCtx(static_cast<const SvcCtxHandle &>(handle), value, sizep, attr);
+    case HTYPE_SESSION:
+        return getFromSession(static_cast<const SessionHandle &>(handle), value, sizep, attr);
+    case HTYPE_SERVER:
+        return getFromServer(static_cast<const ServerHandle &>(handle), value, sizep, attr);
     case HTYPE_STMT:
         return getFromStmt(static_cast<const StmtHandle &>(handle), value, sizep, attr);
     case DTYPE_PARAM:
@@ -168,7 +227,8 @@ void getAttribute(const Handle &handle, void *value, ub4 *sizep, ub4 attr)
 sword OCIAttrSet(void *trgthndlp, ub4 trghndltyp, void *attributep, ub4 size, ub4 attrtype, Error *errhp)
 {
     return runCall("OCIAttrSet", nullptr, [&](Call &call) {
-        call.note("type=" + std::to_string(trghndltyp) + " attr=" + std::to_string(attrtype));
+        call.note("type=" + std::to_string(trghndltyp) + " attr=" + std::to_string(attrtype)
+                  + " size=" + std::to_string(size));
         if (errhp)
             call.useErrorHandle(errhp);
         Handle &handle = target(call, trgthndlp, trghndltyp);

@@ -4,6 +4,8 @@
 
 #include "ErrorCatalog.h"
 
+#include <algorithm>
+
 namespace standin {
 
 Call::Call(const char *name) : m_lock(library().mutex), m_state(library()), m_name(name) {}
@@ -17,14 +19,50 @@ ErrorHandle &Call::useErrorHandle(void *address)
 
 Handle &Call::handleOfType(const void *address, oci::ub4 type)
 {
-    Handle *found = m_state.handles.find(address);
-    if (!found)
-        raiseInvalidHandle(address ? "not a live handle" : "null handle");
-    if (found->type != type)
-        raiseInvalidHandle("handle of another type");
-    if (m_error && found->env != m_error->env)
-        raiseInvalidHandle("handle of another environment");
-    return *found;
+    for (;;) {
+        Handle *found = m_state.handles.find(address);
+        if (!found)
+            raiseInvalidHandle(address ? "not a live handle" : "null handle");
+        if (found->type != type)
+            raiseInvalidHandle("handle of another type");
+        if (m_error && found->env != m_error->env)
+            raiseInvalidHandle("handle of another environment");
+        const Connection *connection = found->link();
+        if (m_interrupts || !connection || !connection->busy) {
+            m_taken.push_back(found);
+            return *found;
+        }
+        if (!found->env->threaded())
+            raise(3127);
+        // The handle may be gone once the busy call ends, so look it up again.
+        withHandlesPinned([this] { m_state.wakeup.wait(m_lock); });
+    }
+}
+
+template <class Wait>
+void Call::withHandlesPinned(Wait wait)
+{
+    for (Handle *taken : m_taken)
+        ++taken->pins;
+    wait();
+    for (Handle *taken : m_taken)
+        --taken->pins;
+}
+
+bool Call::serverWork(Connection &connection, int ms)
+{
+    if (ms <= 0)
+        return true;
+    connection.busy = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    bool broken = false;
+    withHandlesPinned([&] {
+        broken = m_state.wakeup.wait_until(m_lock, deadline, [&connection] { return connection.breakRequested; });
+    });
+    connection.busy = false;
+    connection.breakRequested = false;
+    m_state.wakeup.notify_all();
+    return !broken;
 }
 
 void Call::note(std::string_view detail)
@@ -40,13 +78,21 @@ void Call::inform(int code)
     m_error->pending = PendingError{code, oraText(code)};
 }
 
-oci::sword Call::fail(const Failure &failure)
+void Call::countMisuse(std::string_view what)
 {
-    const int code = failure.oracleCode();
-    if (code == 0) {
+    ++m_state.counters.misuse;
+    note(std::string("misuse: ") + std::string(what));
+}
+
+oci::sword Call::fail(const ClientError &failure)
+{
+    const std::optional<int> oracleCode = failure.oracleCode();
+    if (!oracleCode) {
         ++m_state.counters.misuse;
+        note(failure.what());
         return oci::INVALID_HANDLE;
     }
+    const int code = *oracleCode;
     if (isMisuse(code))
         ++m_state.counters.misuse;
     if (m_error)

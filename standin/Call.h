@@ -1,14 +1,19 @@
 // One call into the client: it holds the library lock, validates handles, and
 // turns the outcome into the status code, the error handle's record, the
-// counters and the trace line.
+// counters and the trace line. A call lets the lock go only while it waits
+// (for the server, or for its turn on a busy connection), so that other
+// threads, and above all a break, get through meanwhile.
 #pragma once
 
+#include "ClientError.h"
 #include "ErrorCatalog.h"
-#include "Failure.h"
 #include "LibraryState.h"
 
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace standin {
 
@@ -24,7 +29,9 @@ public:
     ErrorHandle &useErrorHandle(void *address);
 
     // The live handle of `type` at `address`, in the error handle's
-    // environment; anything else raises an invalid handle.
+    // environment; anything else raises an invalid handle. When another call
+    // is busy on the handle's connection, a threaded environment waits for it
+    // to end, any other raises ORA-03127 (misuse).
     Handle &handleOfType(const void *address, oci::ub4 type);
 
     template <class T>
@@ -33,23 +40,40 @@ public:
         return static_cast<T &>(handleOfType(address, T::Type));
     }
 
+    // For OCIBreak: handles are then taken even while their connection is busy.
+    void interruptBusyCalls() { m_interrupts = true; }
+
+    // Stands for `ms` of work by the server on `connection`, the lock let go.
+    // False when a break on the connection ended it early (the caller then
+    // fails with ORA-01013).
+    [[nodiscard]] bool serverWork(Connection &connection, int ms);
+
     // Adds " <detail>" to the trace line.
     void note(std::string_view detail);
 
     // Leaves `code` on the error handle for a SUCCESS_WITH_INFO or NO_DATA answer.
     void inform(int code);
 
-    // The status for a failure: OCI_INVALID_HANDLE for code 0, else OCI_ERROR
-    // with the record on the error handle; counts misuse.
-    oci::sword fail(const Failure &failure);
+    // Counts a rule the caller broke in a call that still does its work.
+    void countMisuse(std::string_view what);
+
+    // The status for a failure: OCI_INVALID_HANDLE for a refused handle, else
+    // OCI_ERROR with the record on the error handle; counts misuse.
+    oci::sword fail(const ClientError &failure);
 
     oci::sword finish(oci::sword status);
 
 private:
-    std::lock_guard<std::mutex> m_lock;
+    // Runs `wait`, which lets the lock go, with the handles taken so far pinned.
+    template <class Wait>
+    void withHandlesPinned(Wait wait);
+
+    std::unique_lock<std::mutex> m_lock;
     LibraryState &m_state;
     const char *m_name;
     ErrorHandle *m_error = nullptr;
+    std::vector<Handle *> m_taken;
+    bool m_interrupts = false;
     std::string m_notes;
 };
 
@@ -63,10 +87,10 @@ oci::sword runCall(const char *name, long StandinCounters::*counter, Body &&body
         ++(call.state().counters.*counter);
     try {
         return call.finish(body(call));
-    } catch (const Failure &failure) {
+    } catch (const ClientError &failure) {
         return call.finish(call.fail(failure));
     } catch (const std::exception &) {
-        return call.finish(call.fail(Failure(oraText(4030), 4030)));
+        return call.finish(call.fail(ClientError(4030, oraText(4030))));
     }
 }
 

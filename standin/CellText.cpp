@@ -2,7 +2,7 @@
 // process locale, which a Qt program takes from the user's environment.
 #include "CellText.h"
 
-#include "OracleNumber.h"
+#include "NumberEncoding.h"
 
 #include <charconv>
 #include <cmath>

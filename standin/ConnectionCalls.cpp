@@ -6,16 +6,12 @@
 #include "Call.h"
 
 #include <cctype>
-#include <chrono>
 #include <string>
-#include <thread>
 
 using namespace oci;
 using namespace standin;
 
 namespace {
-
-constexpr ub4 OCI_STMT_CACHE = 0x40;
 
 // The sample instance answers the default database and its own alias.
 bool reachesSampleDatabase(const std::string &identifier)
@@ -44,10 +40,10 @@ sword OCIServerAttach(Server *srvhp, Error *errhp, const OraText *dblink, sb4 db
         Connection &connection = *server.connection;
         if (connection.attached)
             raise(24309);
-        const FaultSet &faults = call.state().faults;
-        std::this_thread::sleep_for(std::chrono::milliseconds(faults.attachDelayMs));
-        if (faults.attach)
-            raise(faults.attach);
+        if (!call.serverWork(connection, call.state().faults.attachDelayMs))
+            raise(1013);
+        if (call.state().faults.attach)
+            raise(call.state().faults.attach);
         if (!reachesSampleDatabase(identifier))
             raise(12154);
         connection.attached = true;
@@ -82,7 +78,7 @@ sword OCISessionBegin(SvcCtx *svchp, Error *errhp, Session *usrhp, ub4 credt, ub
         auto &svc = call.handle<SvcCtxHandle>(svchp);
         auto &session = call.handle<SessionHandle>(usrhp);
         call.note("user=" + session.user);
-        if (mode & ~OCI_STMT_CACHE)
+        if (mode & ~STMT_CACHE)
             raise(24300);
         if (credt != CRED_RDBMS || !svc.connection || svc.session != &session)
             raise(24312);

@@ -4,7 +4,7 @@
 
 #include "CellText.h"
 #include "ErrorCatalog.h"
-#include "OracleNumber.h"
+#include "NumberEncoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,13 +18,17 @@ constexpr oci::ub2 truncatedCode = 1406;
 
 bool isText(oci::ub2 dty)
 {
-    return dty == oci::SQLT_CHR || dty == oci::SQLT_STR;
+    return dty == oci::SQLT_CHR || dty == oci::SQLT_STR || dty == oci::SQLT_AFC;
 }
 
 // Whether the column converts to the fixed-width type at that buffer size.
-bool fixedWidthAllowed(ColumnKind kind, oci::ub2 dty, oci::sb4 size)
+bool fixedWidthAllowed(ColumnKind kind, oci::ub2 dty, oci::sb8 size)
 {
     switch (dty) {
+    case oci::SQLT_BFLOAT:
+        return (kind == ColumnKind::Number || kind == ColumnKind::BinaryDouble) && size == 4;
+    case oci::SQLT_TIMESTAMP: // an array of descriptor addresses
+        return (kind == ColumnKind::Date || kind == ColumnKind::Timestamp) && size == sizeof(void *);
     case oci::SQLT_INT:
         return kind == ColumnKind::Number && (size == 4 || size == 8);
     case oci::SQLT_FLT:
@@ -47,7 +51,7 @@ double asDouble(const ColumnDescription &column, const Cell &cell)
 }
 
 // Writes the fixed-width value of the cell to `slot`.
-void writeFixed(const ColumnDescription &column, const Cell &cell, oci::ub2 dty, oci::sb4 size, char *slot)
+void writeFixed(const ColumnDescription &column, const Cell &cell, oci::ub2 dty, oci::sb8 size, char *slot)
 {
     switch (dty) {
     case oci::SQLT_INT: {
@@ -63,6 +67,7 @@ void writeFixed(const ColumnDescription &column, const Cell &cell, oci::ub2 dty,
         break;
     }
     case oci::SQLT_FLT:
+    case oci::SQLT_BFLOAT:
     case oci::SQLT_BDOUBLE: {
         const double value = asDouble(column, cell);
         if (size == 4) {
@@ -98,6 +103,12 @@ void setAt(T *array, std::size_t row, T value)
         array[row] = value;
 }
 
+void setLength(const DefineTarget &define, std::size_t row, std::size_t length)
+{
+    setAt<oci::ub2>(define.lengths, row, static_cast<oci::ub2>(length));
+    setAt<oci::ub4>(define.wideLengths, row, static_cast<oci::ub4>(length));
+}
+
 } // namespace
 
 void checkDefine(const ColumnDescription &column, const DefineTarget &define)
@@ -108,21 +119,29 @@ void checkDefine(const ColumnDescription &column, const DefineTarget &define)
         raise(932);
 }
 
+const void *timestampDescriptorAt(const DefineTarget &define, std::size_t row)
+{
+    return static_cast<void *const *>(define.value)[row];
+}
+
 Placement placeCell(const ColumnDescription &column, const Cell &cell, const DefineTarget &define,
-                    std::size_t row, std::string &scratch)
+                    std::size_t row, std::string &scratch, DateTime *timestamp)
 {
     char *slot = static_cast<char *>(define.value) + row * static_cast<std::size_t>(define.size);
     if (std::holds_alternative<std::monostate>(cell)) {
         setAt<oci::sb2>(define.indicators, row, -1);
-        setAt<oci::ub2>(define.lengths, row, 0);
+        setLength(define, row, 0);
         setAt<oci::ub2>(define.returnCodes, row, nullCode);
         return Placement::Null;
     }
 
     if (!isText(define.dty)) {
-        writeFixed(column, cell, define.dty, define.size, slot);
+        if (define.dty == oci::SQLT_TIMESTAMP)
+            *timestamp = std::get<DateTime>(cell);
+        else
+            writeFixed(column, cell, define.dty, define.size, slot);
         setAt<oci::sb2>(define.indicators, row, 0);
-        setAt<oci::ub2>(define.lengths, row, static_cast<oci::ub2>(define.size));
+        setLength(define, row, static_cast<std::size_t>(define.size));
         setAt<oci::ub2>(define.returnCodes, row, 0);
         return Placement::Whole;
     }
@@ -130,14 +149,19 @@ Placement placeCell(const ColumnDescription &column, const Cell &cell, const Def
     const std::string_view text = cellText(column, cell, scratch);
     const bool terminated = define.dty == oci::SQLT_STR;
     const std::size_t room = static_cast<std::size_t>(define.size) - (terminated ? 1 : 0);
-    const std::size_t written = std::min(text.size(), room);
-    std::memcpy(slot, text.data(), written);
+    const std::size_t copied = std::min(text.size(), room);
+    std::memcpy(slot, text.data(), copied);
     if (terminated)
-        slot[written] = '\0';
-    const bool cut = written < text.size();
+        slot[copied] = '\0';
+    const bool cut = copied < text.size();
+    // Fixed-length CHAR fills the whole buffer with blanks.
+    const bool padded = define.dty == oci::SQLT_AFC;
+    if (padded)
+        std::memset(slot + copied, ' ', room - copied);
+    const std::size_t written = padded ? room : copied;
     const auto fullLength = std::min<std::size_t>(text.size(), std::numeric_limits<oci::sb2>::max());
     setAt<oci::sb2>(define.indicators, row, cut ? static_cast<oci::sb2>(fullLength) : 0);
-    setAt<oci::ub2>(define.lengths, row, static_cast<oci::ub2>(written));
+    setLength(define, row, written);
     setAt<oci::ub2>(define.returnCodes, row, cut ? truncatedCode : 0);
     return cut ? Placement::Truncated : Placement::Whole;
 }

@@ -2,7 +2,7 @@
 // server's own "message not found" text so that any injected code reads true.
 #include "ErrorCatalog.h"
 
-#include "Failure.h"
+#include "ClientError.h"
 
 #include <cstdio>
 #include <string_view>
@@ -25,6 +25,7 @@ constexpr CatalogEntry catalog[] = {
     {1007, "variable not in select list", true},
     {1010, "invalid OCI operation", true},
     {1012, "not logged on", true},
+    {1013, "user requested cancel of current operation", false},
     {1017, "invalid username/password; logon denied", false},
     {1403, "no data found", false},
     {1405, "fetched column value is NULL", true},
@@ -32,6 +33,7 @@ constexpr CatalogEntry catalog[] = {
     {1455, "converting column overflows integer datatype", false},
     {3113, "end-of-file on communication channel", false},
     {3114, "not connected to ORACLE", false},
+    {3127, "no new operations allowed until the active operation ends", true},
     {4030, "out of process memory", false},
     {12154, "TNS:could not resolve the connect identifier specified", false},
     {12541, "TNS:no listener", false},
@@ -82,12 +84,12 @@ bool isMisuse(int code)
 
 void raise(int code)
 {
-    throw Failure(oraText(code), code);
+    throw ClientError(code, oraText(code));
 }
 
 void raiseInvalidHandle(const char *what)
 {
-    throw Failure(what, 0);
+    throw ClientError::invalidHandle(what);
 }
 
 } // namespace standin

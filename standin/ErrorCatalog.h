@@ -13,10 +13,10 @@ std::string oraText(int code);
 // as misuse; false for what a correct program meets (bad password, lost link).
 bool isMisuse(int code);
 
-// Throws Failure(oraText(code), code).
+// Throws ClientError(code, oraText(code)).
 [[noreturn]] void raise(int code);
 
-// Throws Failure with code 0: the entry point answers OCI_INVALID_HANDLE.
+// Throws a refused-handle ClientError: the entry point answers OCI_INVALID_HANDLE.
 [[noreturn]] void raiseInvalidHandle(const char *what);
 
 } // namespace standin

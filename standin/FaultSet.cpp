@@ -54,6 +54,16 @@ bool parseStatementFault(std::string_view object, std::string_view value, bool w
     return true;
 }
 
+// "executeDelayMs:<object>=<ms>" or "fetchDelayMs:<object>=<ms>".
+bool parseStatementDelay(std::string_view object, std::string_view value, std::vector<StatementDelay> &delays)
+{
+    StatementDelay delay{std::string(object), 0};
+    if (object.empty() || !parseNumber(value, delay.ms))
+        return false;
+    delays.push_back(std::move(delay));
+    return true;
+}
+
 bool parseEntry(std::string_view key, std::string_view value, FaultSet &faults)
 {
     const std::size_t colon = key.find(':');
@@ -64,6 +74,10 @@ bool parseEntry(std::string_view key, std::string_view value, FaultSet &faults)
             return parseStatementFault(object, value, false, faults.execute);
         if (kind == "fetch")
             return parseStatementFault(object, value, true, faults.fetch);
+        if (kind == "executeDelayMs")
+            return parseStatementDelay(object, value, faults.executeDelays);
+        if (kind == "fetchDelayMs")
+            return parseStatementDelay(object, value, faults.fetchDelays);
         return false;
     }
     static constexpr std::pair<std::string_view, int FaultSet::*> callFaults[] = {
@@ -104,6 +118,15 @@ const StatementFault *FaultSet::matching(const std::vector<StatementFault> &faul
             return &fault;
     }
     return nullptr;
+}
+
+int FaultSet::delayFor(const std::vector<StatementDelay> &delays, std::string_view text)
+{
+    for (const StatementDelay &delay : delays) {
+        if (containsCaseInsensitive(text, delay.object))
+            return delay.ms;
+    }
+    return 0;
 }
 
 std::optional<FaultSet> parseFaults(std::string_view faultText)

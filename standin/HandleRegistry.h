@@ -7,6 +7,7 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace standin {
 
@@ -27,10 +28,15 @@ public:
 
     void remove(Handle &handle);
 
-    // Handles the caller must free (defines belong to their statement), and
-    // statements prepared and not released.
+    // Everything allocated from `env` and still live, the environment aside.
+    std::vector<Handle *> childrenOf(const EnvHandle &env) const;
+
+    // Handles and descriptors the caller must free (defines belong to their
+    // statement, thread keys are counted apart), statements prepared and not
+    // released, and thread keys not destroyed.
     long countedHandles() const;
     long preparedStatements() const;
+    long threadKeys() const;
 
 private:
     // Keyed by the address handed to the caller, that of the most derived object.

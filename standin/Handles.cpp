@@ -27,6 +27,11 @@ Login &begunLogin(const SvcCtxHandle &svc)
     return *svc.login;
 }
 
+Connection *ParamHandle::link() const
+{
+    return stmt->link();
+}
+
 SessionHandle::~SessionHandle()
 {
     forgetPassword();

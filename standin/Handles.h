@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <pthread.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace standin {
 
 struct EnvHandle;
+struct Connection;
 
 struct Handle {
     Handle(oci::ub4 type, EnvHandle *env) : type(type), env(env) {}
@@ -26,6 +28,12 @@ struct Handle {
     const oci::ub4 type;
     EnvHandle *const env; // the environment itself for an environment
     std::unique_ptr<std::byte[]> userMemory; // the extra bytes asked for at allocation
+    // Calls that wait with this handle in hand, the lock let go: until they
+    // resume, the handle must not be freed.
+    int pins = 0;
+
+    // The server link the handle works on, null when it has none (yet).
+    virtual Connection *link() const { return nullptr; }
 };
 
 // The address the caller holds for a handle: that of the most derived object.
@@ -36,11 +44,16 @@ inline void *addressOf(Handle &handle)
 
 struct EnvHandle : Handle {
     static constexpr oci::ub4 Type = oci::HTYPE_ENV;
-    EnvHandle(oci::ub2 charset, oci::ub2 ncharset) : Handle(Type, this), charset(charset), ncharset(ncharset) {}
+    EnvHandle(oci::ub4 mode, oci::ub2 charset, oci::ub2 ncharset)
+        : Handle(Type, this), mode(mode), charset(charset), ncharset(ncharset) {}
 
+    // Only a threaded environment lets a second thread call on a connection
+    // that is busy; the client then makes it wait its turn.
+    bool threaded() const { return (mode & oci::THREADED) != 0; }
+
+    oci::ub4 mode;
     oci::ub2 charset;
     oci::ub2 ncharset;
-    long children = 0; // handles allocated from it and not yet freed
 };
 
 struct PendingError {
@@ -61,6 +74,8 @@ struct Connection {
     bool attached = false;
     bool dead = false; // lost: every later call on it fails with ORA-03114
     long sessions = 0; // sessions begun over it
+    bool busy = false; // a call on it waits for the server, the lock let go
+    bool breakRequested = false; // OCIBreak came while busy: the waiting call ends with ORA-01013
 
     // Throws ORA-03114 unless attached and alive.
     void requireAlive() const;
@@ -79,6 +94,8 @@ struct ServerHandle : Handle {
     explicit ServerHandle(EnvHandle *env) : Handle(Type, env) {}
 
     std::shared_ptr<Connection> connection = std::make_shared<Connection>();
+
+    Connection *link() const override { return connection.get(); }
 };
 
 struct SessionHandle : Handle {
@@ -88,9 +105,11 @@ struct SessionHandle : Handle {
 
     std::string user;
     std::string password; // only until the logon compares it
+    std::string driverName;
     std::shared_ptr<Login> login = std::make_shared<Login>();
 
     void forgetPassword();
+    Connection *link() const override { return login->connection.get(); }
 };
 
 struct SvcCtxHandle : Handle {
@@ -101,6 +120,10 @@ struct SvcCtxHandle : Handle {
     std::shared_ptr<Connection> connection;
     SessionHandle *session = nullptr;
     std::shared_ptr<Login> login;
+    oci::ub4 statementCacheSize = 0;
+    oci::ub4 callTimeoutMs = 0;
+
+    Connection *link() const override { return connection.get(); }
 };
 
 // The session begun on the service context; raises ORA-01012 when there is none.
@@ -108,23 +131,53 @@ Login &begunLogin(const SvcCtxHandle &svc);
 
 struct StmtHandle;
 
+// A select-list column. What it describes belongs to the executed result,
+// not to the descriptor: the name the caller reads stays valid after the
+// descriptor is freed, as long as the statement lives.
 struct ParamHandle : Handle {
     static constexpr oci::ub4 Type = oci::DTYPE_PARAM;
-    ParamHandle(EnvHandle *env, StmtHandle *stmt, ColumnDescription column)
-        : Handle(Type, env), stmt(stmt), column(std::move(column)) {}
+    ParamHandle(EnvHandle *env, StmtHandle *stmt, std::shared_ptr<const ResultTable> result, std::size_t index)
+        : Handle(Type, env), stmt(stmt), result(std::move(result)), index(index) {}
 
     StmtHandle *stmt;
-    ColumnDescription column;
+    std::shared_ptr<const ResultTable> result;
+    std::size_t index;
+
+    const ColumnDescription &column() const { return result->columns[index]; }
+
+    Connection *link() const override;
+};
+
+// A TIMESTAMP value as the client hands it over: a descriptor the caller
+// allocates and reads with OCIDateTimeGetDate/GetTime.
+struct TimestampHandle : Handle {
+    static constexpr oci::ub4 Type = oci::DTYPE_TIMESTAMP;
+    explicit TimestampHandle(EnvHandle *env) : Handle(Type, env) {}
+
+    DateTime value;
+};
+
+// A key whose value each thread sets for itself, kept in a key of the
+// system's threads so that the destructor runs when a thread with a value ends.
+struct ThreadKeyHandle : Handle {
+    // Not a handle type of the client: thread keys are freed by their own call.
+    static constexpr oci::ub4 Type = 0x7fff0001;
+    ThreadKeyHandle(EnvHandle *env, pthread_key_t key) : Handle(Type, env), key(key) {}
+    ~ThreadKeyHandle() override { pthread_key_delete(key); }
+
+    const pthread_key_t key;
 };
 
 // Where one select-list column lands: row i at value + i * size, with
-// indicator, length and return code arrays that may each be null.
+// indicator, length and return code arrays that may each be null. Lengths
+// are ub2 from OCIDefineByPos and ub4 from OCIDefineByPos2 (`wideLengths`).
 struct DefineTarget {
     void *value = nullptr;
-    oci::sb4 size = 0;
+    oci::sb8 size = 0;
     oci::ub2 dty = 0;
     oci::sb2 *indicators = nullptr;
     oci::ub2 *lengths = nullptr;
+    oci::ub4 *wideLengths = nullptr;
     oci::ub2 *returnCodes = nullptr;
 };
 
@@ -153,6 +206,8 @@ struct StmtHandle : Handle {
     std::vector<ParamHandle *> params;   // live descriptors from OCIParamGet
     oci::ub4 prefetchRows = 1;
     oci::ub4 rowsFetched = 0;
+
+    Connection *link() const override { return connection.get(); }
 };
 
 } // namespace standin

@@ -23,9 +23,11 @@ LibraryState::LibraryState()
 LibraryState::~LibraryState()
 {
     const long live = handles.countedHandles();
-    if (live > 0 && std::getenv("STANDIN_OCI_LEAKS_REPORT")) {
-        std::fprintf(stderr, "standin: %ld client handles still live at unload (%ld statements, %ld sessions)\n",
-                     live, handles.preparedStatements(), liveSessions);
+    const long keys = handles.threadKeys();
+    if ((live > 0 || keys > 0) && std::getenv("STANDIN_OCI_LEAKS_REPORT")) {
+        std::fprintf(stderr,
+                     "standin: %ld client handles still live at unload (%ld statements, %ld sessions, %ld thread keys)\n",
+                     live, handles.preparedStatements(), liveSessions, keys);
     }
 }
 
@@ -45,12 +47,34 @@ void LibraryState::sessionEnded(Login &login)
     --liveSessions;
 }
 
+void LibraryState::removeStatement(StmtHandle &stmt)
+{
+    for (ParamHandle *param : stmt.params) {
+        ++counters.leakWarnings;
+        handles.remove(*param);
+    }
+    for (DefineHandle *define : stmt.defines) {
+        if (define)
+            handles.remove(*define);
+    }
+    handles.remove(stmt);
+}
+
+void LibraryState::removeEnvironment(EnvHandle &env)
+{
+    std::erase_if(descriptorArrays, [&env](const auto &entry) { return entry.second.env == &env; });
+    for (Handle *child : handles.childrenOf(env))
+        handles.remove(*child);
+    handles.remove(env);
+}
+
 StandinCounters LibraryState::snapshot() const
 {
     StandinCounters out = counters;
     out.liveHandles = handles.countedHandles();
     out.liveStatements = handles.preparedStatements();
     out.liveSessions = liveSessions;
+    out.liveThreadKeys = handles.threadKeys();
     return out;
 }
 

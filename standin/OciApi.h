@@ -1,8 +1,7 @@
-// Our own declarations of the part of the Oracle Call Interface this program
-// uses: scalar types, handle types, constants and the signature of every
-// entry point. The client library is loaded at run time, so nothing here is
-// linked; db/OciLibrary fills typed pointers from these signatures and the
-// stand-in client library checks its definitions against them.
+// Our own declarations of the part of the Oracle Call Interface that the
+// stand-in client library serves: scalar types, handle types, constants and
+// the signature of every entry point. The stand-in checks its definitions
+// against these signatures; the program's own client layer may read them too.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +16,8 @@ using sb2 = std::int16_t;
 using ub2 = std::uint16_t;
 using sb4 = std::int32_t;
 using ub4 = std::uint32_t;
+using sb8 = std::int64_t;
+using ub8 = std::uint64_t;
 using sword = std::int32_t;
 using OraText = unsigned char;
 using Ind = sb2; // null indicator: -1 null, 0 not null
@@ -31,6 +32,8 @@ struct Session;
 struct Define;
 struct Param;
 struct Snapshot;
+struct DateTime;
+struct ThreadKey;
 
 // Return codes.
 inline constexpr sword SUCCESS = 0;
@@ -51,9 +54,11 @@ inline constexpr ub4 HTYPE_ERROR = 2;
 inline constexpr ub4 HTYPE_SVCCTX = 3;
 inline constexpr ub4 HTYPE_STMT = 4;
 inline constexpr ub4 HTYPE_DEFINE = 6;
+inline constexpr ub4 HTYPE_DESCRIBE = 7; // how ODPI-C names a select-list parameter
 inline constexpr ub4 HTYPE_SERVER = 8;
 inline constexpr ub4 HTYPE_SESSION = 9;
 inline constexpr ub4 DTYPE_PARAM = 53;
+inline constexpr ub4 DTYPE_TIMESTAMP = 68;
 
 // Attributes; numbers are per handle type, so some share a value.
 inline constexpr ub4 ATTR_DATA_SIZE = 1;       // column param, ub2 bytes
@@ -71,11 +76,26 @@ inline constexpr ub4 ATTR_PASSWORD = 23;       // session, text + byte length
 inline constexpr ub4 ATTR_STMT_TYPE = 24;      // stmt, ub2
 inline constexpr ub4 ATTR_CHARSET_ID = 31;     // env, ub2
 inline constexpr ub4 ATTR_CHARSET_FORM = 32;   // column param, ub1
+inline constexpr ub4 ATTR_PARSE_ERROR_OFFSET = 129; // stmt, ub2
+inline constexpr ub4 ATTR_SERVER_STATUS = 143; // server, ub4: SERVER_NORMAL or SERVER_NOT_CONNECTED
+inline constexpr ub4 ATTR_STMTCACHESIZE = 176; // svcctx, ub4
 inline constexpr ub4 ATTR_ROWS_FETCHED = 197;  // stmt, ub4
+inline constexpr ub4 ATTR_NCHARSET_ID = 262;   // env, ub2
 inline constexpr ub4 ATTR_CHAR_SIZE = 286;     // column param, ub2 characters
+inline constexpr ub4 ATTR_DRIVER_NAME = 424;   // session, text + byte length
+inline constexpr ub4 ATTR_ERROR_IS_RECOVERABLE = 472; // error, boolean (int)
+inline constexpr ub4 ATTR_TRANSACTION_IN_PROGRESS = 484; // session, boolean (int)
+inline constexpr ub4 ATTR_CALL_TIMEOUT = 531;  // svcctx, ub4 milliseconds
+
+inline constexpr ub4 SERVER_NOT_CONNECTED = 0;
+inline constexpr ub4 SERVER_NORMAL = 1;
 
 inline constexpr ub4 CRED_RDBMS = 1;
+inline constexpr ub4 STMT_CACHE = 0x40;          // SessionBegin mode
 inline constexpr ub4 NTV_SYNTAX = 1;
+inline constexpr ub4 STRLS_CACHE_DELETE = 0x10;  // StmtRelease mode
+inline constexpr ub4 COMMIT_ON_SUCCESS = 0x20;   // StmtExecute mode
+inline constexpr ub2 NLS_CHARSET_MAXBYTESZ = 91; // NlsNumericInfoGet item
 inline constexpr ub2 FETCH_NEXT = 0x2;
 inline constexpr ub2 STMT_SELECT = 1;
 
@@ -131,6 +151,15 @@ static_assert(sizeof(Date) == 8);
 
 // Signatures of the entry points (plain C calling convention).
 namespace signature {
+using OCIClientVersion = void(sword *major, sword *minor, sword *update, sword *patch, sword *portUpdate);
+using OCIThreadProcessInit = void();
+// Called with the value when a thread that set one ends.
+using ThreadKeyDestructor = void(void *value);
+using OCIThreadKeyInit = sword(void *hndl, Error *err, ThreadKey **key, ThreadKeyDestructor *destFn);
+using OCIThreadKeyDestroy = sword(void *hndl, Error *err, ThreadKey **key);
+using OCIThreadKeyGet = sword(void *hndl, Error *err, ThreadKey *key, void **pValue);
+using OCIThreadKeySet = sword(void *hndl, Error *err, ThreadKey *key, void *value);
+using OCINlsNumericInfoGet = sword(void *envhp, Error *errhp, sb4 *val, ub2 item);
 using OCIEnvNlsCreate = sword(Env **envp, ub4 mode, void *ctxp,
                               void *(*malocfp)(void *ctxp, std::size_t size),
                               void *(*ralocfp)(void *ctxp, void *memptr, std::size_t newsize),
@@ -140,6 +169,11 @@ using OCIHandleAlloc = sword(const void *parenth, void **hndlpp, ub4 type, std::
                              void **usrmempp);
 using OCIHandleFree = sword(void *hndlp, ub4 type);
 using OCIDescriptorFree = sword(void *descp, ub4 type);
+// `array_size` descriptors allocated together: descpp[0 .. array_size) receive
+// their addresses, and the same array is handed back to free them.
+using OCIArrayDescriptorAlloc = sword(const void *parenth, void **descpp, ub4 type, ub4 array_size,
+                                      std::size_t xtramem_sz, void **usrmempp);
+using OCIArrayDescriptorFree = sword(void **descp, ub4 type);
 using OCIAttrSet = sword(void *trgthndlp, ub4 trghndltyp, void *attributep, ub4 size, ub4 attrtype,
                          Error *errhp);
 using OCIAttrGet = sword(const void *trgthndlp, ub4 trghndltyp, void *attributep, ub4 *sizep,
@@ -150,6 +184,11 @@ using OCIErrorGet = sword(void *hndlp, ub4 recordno, OraText *sqlstate, sb4 *err
 using OCIServerAttach = sword(Server *srvhp, Error *errhp, const OraText *dblink, sb4 dblink_len,
                               ub4 mode);
 using OCIServerDetach = sword(Server *srvhp, Error *errhp, ub4 mode);
+using OCIServerRelease2 = sword(void *hndlp, Error *errhp, OraText *bufp, ub4 bufsz, ub1 hndltype, ub4 *version,
+                                ub4 mode);
+using OCIPing = sword(SvcCtx *svchp, Error *errhp, ub4 mode);
+using OCIBreak = sword(void *hndlp, Error *errhp);
+using OCIReset = sword(void *hndlp, Error *errhp);
 using OCISessionBegin = sword(SvcCtx *svchp, Error *errhp, Session *usrhp, ub4 credt, ub4 mode);
 using OCISessionEnd = sword(SvcCtx *svchp, Error *errhp, Session *usrhp, ub4 mode);
 using OCITransRollback = sword(SvcCtx *svchp, Error *errhp, ub4 flags);
@@ -163,21 +202,39 @@ using OCIStmtFetch2 = sword(Stmt *stmtp, Error *errhp, ub4 nrows, ub2 orientatio
 // Lengths and return codes are ub2 arrays here (the "2" variant widens them).
 using OCIDefineByPos = sword(Stmt *stmtp, Define **defnp, Error *errhp, ub4 position, void *valuep,
                              sb4 value_sz, ub2 dty, void *indp, ub2 *rlenp, ub2 *rcodep, ub4 mode);
+using OCIDefineByPos2 = sword(Stmt *stmtp, Define **defnp, Error *errhp, ub4 position, void *valuep,
+                              sb8 value_sz, ub2 dty, void *indp, ub4 *rlenp, ub2 *rcodep, ub4 mode);
+using OCIDateTimeGetDate = sword(void *hndl, Error *err, const DateTime *datetime, sb2 *yr, ub1 *mnth, ub1 *dy);
+using OCIDateTimeGetTime = sword(void *hndl, Error *err, DateTime *datetime, ub1 *hr, ub1 *mm, ub1 *ss,
+                                 ub4 *fsec);
 } // namespace signature
 
-// Every entry point the program resolves when it loads the client library,
-// in the order it resolves them. X(name) is expanded once per entry point.
+// Every entry point the stand-in defines. X(name) is expanded once per entry
+// point.
 #define TORVELAN_OCI_ENTRY_POINTS(X) \
+    X(OCIClientVersion)              \
+    X(OCIThreadProcessInit)          \
+    X(OCIThreadKeyInit)              \
+    X(OCIThreadKeyDestroy)           \
+    X(OCIThreadKeyGet)               \
+    X(OCIThreadKeySet)               \
+    X(OCINlsNumericInfoGet)          \
     X(OCIEnvNlsCreate)               \
     X(OCIHandleAlloc)                \
     X(OCIHandleFree)                 \
     X(OCIDescriptorFree)             \
+    X(OCIArrayDescriptorAlloc)       \
+    X(OCIArrayDescriptorFree)        \
     X(OCIAttrSet)                    \
     X(OCIAttrGet)                    \
     X(OCIParamGet)                   \
     X(OCIErrorGet)                   \
     X(OCIServerAttach)               \
     X(OCIServerDetach)               \
+    X(OCIServerRelease2)             \
+    X(OCIPing)                       \
+    X(OCIBreak)                      \
+    X(OCIReset)                      \
     X(OCISessionBegin)               \
     X(OCISessionEnd)                 \
     X(OCITransRollback)              \
@@ -185,6 +242,9 @@ using OCIDefineByPos = sword(Stmt *stmtp, Define **defnp, Error *errhp, ub4 posi
     X(OCIStmtRelease)                \
     X(OCIStmtExecute)                \
     X(OCIStmtFetch2)                 \
-    X(OCIDefineByPos)
+    X(OCIDefineByPos)                \
+    X(OCIDefineByPos2)               \
+    X(OCIDateTimeGetDate)            \
+    X(OCIDateTimeGetTime)
 
 } // namespace oci

@@ -26,6 +26,10 @@ oci::sword fetchRows(Call &call, StmtHandle &stmt, oci::ub4 nrows)
         raise(1002);
     if (!hasAllDefines(stmt))
         raise(24374);
+    if (!call.serverWork(*stmt.connection, FaultSet::delayFor(call.state().faults.fetchDelays, stmt.text))) {
+        stmt.finished = true; // the server drops a cancelled cursor
+        raise(1013);
+    }
     for (std::size_t column = 0; column < stmt.result->columns.size(); ++column)
         checkDefine(stmt.result->columns[column], stmt.defines[column]->target);
     stmt.rowsFetched = 0;
@@ -47,7 +51,11 @@ oci::sword fetchRows(Call &call, StmtHandle &stmt, oci::ub4 nrows)
         const std::size_t row = stmt.nextRow;
         for (std::size_t column = 0; column < result.columns.size(); ++column) {
             const DefineTarget &define = stmt.defines[column]->target;
-            const Placement placed = placeCell(result.columns[column], result.at(row, column), define, i, scratch);
+            DateTime *timestamp = define.dty == oci::SQLT_TIMESTAMP
+                                      ? &call.handle<TimestampHandle>(timestampDescriptorAt(define, i)).value
+                                      : nullptr;
+            const Placement placed =
+                placeCell(result.columns[column], result.at(row, column), define, i, scratch, timestamp);
             if (placed != Placement::Whole && !define.indicators)
                 raise(placed == Placement::Null ? 1405 : 1406);
             caught = caught || placed == Placement::Truncated;

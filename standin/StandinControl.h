@@ -39,8 +39,13 @@ struct StandinCounters {
     long liveHandles;  // handles and descriptors allocated and not yet freed (environments included)
     long liveStatements; // statements prepared and not yet released
     long liveSessions; // sessions begun and not yet ended
-    long leakWarnings; // handles the client had to clean up for the caller: a begun session
-                       // or an attached server freed, a parameter still live at release
+    long leakWarnings; // what the client had to clean up for the caller: a session or server
+                       // freed after its connection was lost, a parameter still live at
+                       // release, a server, service context, session or statement handle
+                       // freed with its environment
+    long breaks;       // OCIBreak calls (whether or not a call was running)
+    long pings;        // OCIPing calls
+    long liveThreadKeys; // thread keys made and not yet destroyed
 };
 
 // Clears the counters, the trace, the last statement and every fault. Handles

@@ -14,9 +14,6 @@ using namespace standin;
 
 namespace {
 
-constexpr ub4 OCI_COMMIT_ON_SUCCESS = 0x20;
-constexpr ub4 OCI_STRLS_CACHE_DELETE = 0x10;
-
 StmtHandle &preparedStatement(Call &call, void *stmtp)
 {
     auto &stmt = call.handle<StmtHandle>(stmtp);
@@ -48,6 +45,36 @@ void runStatement(LibraryState &state, StmtHandle &stmt, const Login &login)
     }
 }
 
+// The define of either width: checked against the column once it is known.
+sword defineColumn(Call &call, Stmt *stmtp, Define **defnp, Error *errhp, ub4 position, const DefineTarget &target,
+                   ub4 mode)
+{
+    call.useErrorHandle(errhp);
+    StmtHandle &stmt = preparedStatement(call, stmtp);
+    call.note("pos=" + std::to_string(position) + " dty=" + std::to_string(target.dty) + " size="
+              + std::to_string(target.size) + (target.returnCodes ? " rcodes" : ""));
+    if (!defnp)
+        raiseInvalidHandle("nowhere to return the define");
+    if (mode != DEFAULT)
+        raise(24300);
+    const bool executed = stmt.result != nullptr;
+    if (position < 1 || (executed && position > stmt.result->columns.size()))
+        raise(1007);
+
+    // Before an execute the columns are unknown; the fetch checks then.
+    if (executed)
+        checkDefine(stmt.result->columns[position - 1], target);
+
+    if (stmt.defines.size() < position)
+        stmt.defines.resize(position);
+    DefineHandle *&define = stmt.defines[position - 1];
+    if (!define)
+        define = &call.state().handles.add<DefineHandle>(stmt.env);
+    define->target = target;
+    *defnp = static_cast<Define *>(addressOf(*define));
+    return SUCCESS;
+}
+
 } // namespace
 
 sword OCIStmtPrepare2(SvcCtx *svchp, Stmt **stmtp, Error *errhp, const OraText *stmt, ub4 stmt_len,
@@ -72,7 +99,6 @@ sword OCIStmtPrepare2(SvcCtx *svchp, Stmt **stmtp, Error *errhp, const OraText *
         prepared.prepared = true;
         prepared.text = state.lastStatement;
         prepared.connection = svc.connection;
-        ++svc.env->children;
         *stmtp = static_cast<Stmt *>(addressOf(prepared));
         return SUCCESS;
     });
@@ -85,19 +111,10 @@ sword OCIStmtRelease(Stmt *stmtp, Error *errhp, const OraText *, ub4, ub4 mode)
         auto &stmt = call.handle<StmtHandle>(stmtp);
         if (!stmt.prepared)
             raiseInvalidHandle("an allocated statement is freed with OCIHandleFree");
-        if (mode & ~OCI_STRLS_CACHE_DELETE)
+        if (mode & ~STRLS_CACHE_DELETE)
             raise(24300);
-        LibraryState &state = call.state();
-        for (ParamHandle *param : stmt.params) {
-            ++state.counters.leakWarnings;
-            state.handles.remove(*param);
-        }
-        for (DefineHandle *define : stmt.defines) {
-            if (define)
-                state.handles.remove(*define);
-        }
-        --stmt.env->children;
-        state.handles.remove(stmt);
+        call.note("mode=" + std::to_string(mode));
+        call.state().removeStatement(stmt);
         return SUCCESS;
     });
 }
@@ -110,11 +127,15 @@ sword OCIStmtExecute(SvcCtx *svchp, Stmt *stmtp, Error *errhp, ub4 iters, ub4, c
         auto &svc = call.handle<SvcCtxHandle>(svchp);
         StmtHandle &stmt = preparedStatement(call, stmtp);
         call.note("iters=" + std::to_string(iters));
-        if (mode & ~OCI_COMMIT_ON_SUCCESS)
+        if (mode & ~COMMIT_ON_SUCCESS)
             raise(24300);
         const Login &login = begunLogin(svc);
         svc.connection->requireAlive();
         stmt.connection = svc.connection;
+        if (!call.serverWork(*stmt.connection, FaultSet::delayFor(call.state().faults.executeDelays, stmt.text))) {
+            stmt.result.reset();
+            raise(1013);
+        }
         runStatement(call.state(), stmt, login);
         if (iters == 0)
             return SUCCESS;
@@ -139,7 +160,7 @@ sword OCIParamGet(const void *hndlp, ub4 htype, Error *errhp, void **parmdpp, ub
             raise(24338);
         if (pos < 1 || pos > stmt.result->columns.size())
             raise(24334);
-        auto &param = call.state().handles.add<ParamHandle>(stmt.env, &stmt, stmt.result->columns[pos - 1]);
+        auto &param = call.state().handles.add<ParamHandle>(stmt.env, &stmt, stmt.result, pos - 1);
         stmt.params.push_back(&param);
         *parmdpp = addressOf(param);
         return SUCCESS;
@@ -150,30 +171,16 @@ sword OCIDefineByPos(Stmt *stmtp, Define **defnp, Error *errhp, ub4 position, vo
                      void *indp, ub2 *rlenp, ub2 *rcodep, ub4 mode)
 {
     return runCall("OCIDefineByPos", nullptr, [&](Call &call) {
-        call.useErrorHandle(errhp);
-        StmtHandle &stmt = preparedStatement(call, stmtp);
-        call.note("pos=" + std::to_string(position) + " dty=" + std::to_string(dty) + " size="
-                  + std::to_string(value_sz));
-        if (!defnp)
-            raiseInvalidHandle("nowhere to return the define");
-        if (mode != DEFAULT)
-            raise(24300);
-        const bool executed = stmt.result != nullptr;
-        if (position < 1 || (executed && position > stmt.result->columns.size()))
-            raise(1007);
+        const DefineTarget target{valuep, value_sz, dty, static_cast<sb2 *>(indp), rlenp, nullptr, rcodep};
+        return defineColumn(call, stmtp, defnp, errhp, position, target, mode);
+    });
+}
 
-        const DefineTarget target{valuep, value_sz, dty, static_cast<sb2 *>(indp), rlenp, rcodep};
-        // Before an execute the columns are unknown; the fetch checks then.
-        if (executed)
-            checkDefine(stmt.result->columns[position - 1], target);
-
-        if (stmt.defines.size() < position)
-            stmt.defines.resize(position);
-        DefineHandle *&define = stmt.defines[position - 1];
-        if (!define)
-            define = &call.state().handles.add<DefineHandle>(stmt.env);
-        define->target = target;
-        *defnp = static_cast<Define *>(addressOf(*define));
-        return SUCCESS;
+sword OCIDefineByPos2(Stmt *stmtp, Define **defnp, Error *errhp, ub4 position, void *valuep, sb8 value_sz, ub2 dty,
+                      void *indp, ub4 *rlenp, ub2 *rcodep, ub4 mode)
+{
+    return runCall("OCIDefineByPos2", nullptr, [&](Call &call) {
+        const DefineTarget target{valuep, value_sz, dty, static_cast<sb2 *>(indp), nullptr, rlenp, rcodep};
+        return defineColumn(call, stmtp, defnp, errhp, position, target, mode);
     });
 }

@@ -3,7 +3,7 @@
 // that catches binding faults, the accounts and the injected faults.
 #include "MonitoringStatements.h"
 #include "OciApi.h"
-#include "OracleNumber.h"
+#include "NumberEncoding.h"
 #include "StandinCheck.h"
 
 #include <QtTest>

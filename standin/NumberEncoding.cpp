@@ -1,6 +1,6 @@
 // Conversions of decimal text; the base-100 digits are aligned on the decimal
 // point, which is what makes the exponent a whole power of 100.
-#include "OracleNumber.h"
+#include "NumberEncoding.h"
 
 #include <charconv>
 #include <limits>
