@@ -1,6 +1,7 @@
 // The program's only window: the connection panel, the page control with the
 // four grids, and the two handlers. It owns the monitoring core, so closing
-// the window (which deletes it) closes the views and ends the session.
+// the window (which deletes it) closes the views and ends the session. The
+// panel's texts but the password come back from the last connected run.
 #pragma once
 
 #include "ConnectionToggle.h"
@@ -38,6 +39,9 @@ private:
     QString hostText() const override;
     QString portText() const override;
     void setConnectButtonCaption(const QString &caption) override;
+
+    void restorePanelTexts();
+    void rememberPanelTexts() const;
 
     std::unique_ptr<Ui::TformMenuPrincipal> ui;
     DatabaseMonitor m_monitor;
