@@ -3,13 +3,13 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME torvelan-dravik)
 set(CPACK_PACKAGE_VENDOR "The Torvelan Dravik developers")
-set(CPACK_PACKAGE_CONTACT "The Torvelan Dravik developers <maintainers@torvelan.example>")
+set(CPACK_PACKAGE_CONTACT "${TORVELAN_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop monitor of an Oracle database's space and sessions")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Torvelan Dravik shows, for the Oracle database named in its connection\n"
-    "panel, the tablespace space per data file, the data files, the sessions\n"
-    "by program and every session, read from the server's data dictionary.\n"
-    "The Oracle client library (Instant Client or a full client) is loaded\n"
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Torvelan Dravik shows, for the Oracle database named in its connection"
+    "panel, the tablespace space per data file, the data files, the sessions"
+    "by program and every session, read from the server's data dictionary."
+    "The Oracle client library (Instant Client or a full client) is loaded"
     "at run time and is not part of the package.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

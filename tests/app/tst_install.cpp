@@ -105,6 +105,7 @@ private slots:
         files.sort();
         QCOMPARE(files, (QStringList{"bin/torvelan-dravik",
                                      desktopEntry,
+                                     "share/doc/torvelan-dravik/changelog.gz",
                                      "share/doc/torvelan-dravik/copyright",
                                      pngIcon,
                                      "share/icons/hicolor/scalable/apps/" + appId + ".svg",
