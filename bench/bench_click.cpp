@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <vector>
@@ -38,6 +40,10 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "the stand-in refused the fault set\n";
         return 1;
     }
+
+    // The window saves its panel texts on connect; keep the user's file out of it.
+    const QTemporaryDir settingsDirectory;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDirectory.path());
 
     auto *window = new TformMenuPrincipal;
     window->show();

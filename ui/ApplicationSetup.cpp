@@ -1,4 +1,5 @@
 #include "ApplicationSetup.h"
+#include "ProgramIdentity.h"
 
 #include <QApplication>
 #include <QFont>
@@ -10,10 +11,20 @@ namespace {
 constexpr int standInStretch = 96;
 }
 
+void setUpProgramIdentity()
+{
+    // The settings file is $XDG_CONFIG_HOME/torvelan/torvelan-dravik.conf.
+    QCoreApplication::setOrganizationName(QStringLiteral("torvelan"));
+    QCoreApplication::setApplicationName(QStringLiteral("torvelan-dravik"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(programVersion));
+}
+
 void setUpApplication()
 {
-    QApplication::setApplicationName(applicationTitle);
+    setUpProgramIdentity();
     QApplication::setApplicationDisplayName(applicationTitle);
+    // Lets a Wayland desktop match the window to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(programId));
 
     // Left alone, fontconfig picks a much wider face for MS Sans Serif and
     // the labels are clipped.

@@ -1,10 +1,16 @@
 // Application-wide settings made once at start-up, before the window exists:
-// the title every error box carries and the designed font (or its stand-in).
+// the program's names (for QSettings, the command line and the desktop), the
+// title every error box carries and the designed font (or its stand-in).
 #pragma once
 
 #include <QString>
 
 inline const QString applicationTitle = QStringLiteral("Torvelan Dravik");
 
-// Needs the QApplication; call before creating the main window.
+// Needs no application object, so the command line can be read before one
+// exists (and without a display).
+void setUpProgramIdentity();
+
+// Needs the QApplication; call before creating the main window. Includes
+// setUpProgramIdentity().
 void setUpApplication();

@@ -3,6 +3,7 @@
 
 #include "EdgeAnchors.h"
 #include "ErrorBox.h"
+#include "PanelSettings.h"
 
 #include <QShowEvent>
 #include <array>
@@ -16,6 +17,7 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TformMenuPrincipal>())
 {
     ui->setupUi(this);
+    restorePanelTexts();
     setAttribute(Qt::WA_DeleteOnClose);
     move(designedPosition);
 
@@ -43,6 +45,10 @@ void TformMenuPrincipal::bConectarClick()
     } catch (const std::exception &failure) {
         showErrorBox(failure, this);
     }
+    // A click that leaves the session open connected it, even when a view
+    // failed afterwards: the caption reads "Desc&onectar".
+    if (m_monitor.conexionBD().isConnected())
+        rememberPanelTexts();
 }
 
 void TformMenuPrincipal::FormShow()
@@ -56,6 +62,22 @@ void TformMenuPrincipal::showEvent(QShowEvent *event)
     // A spontaneous show is the window coming back from minimized, not a new show.
     if (!event->spontaneous())
         FormShow();
+}
+
+void TformMenuPrincipal::restorePanelTexts()
+{
+    const std::optional<PanelTexts> saved = loadPanelTexts();
+    if (!saved)
+        return;
+    ui->txtUsuario->setText(saved->user);
+    ui->txtServidor->setText(saved->server);
+    ui->txtPuerto->setText(saved->port);
+    ui->txtBD->setText(saved->database);
+}
+
+void TformMenuPrincipal::rememberPanelTexts() const
+{
+    savePanelTexts({userText(), hostText(), portText(), databaseText()});
 }
 
 QString TformMenuPrincipal::userText() const

@@ -1,6 +1,7 @@
 // The program's only window: the connection panel, the page control with the
 // four grids, and the two handlers. It owns the monitoring core, so closing
-// the window (which deletes it) closes the views and ends the session.
+// the window (which deletes it) closes the views and ends the session. The
+// panel's texts but the password come back from the last connected run.
 #pragma once
 
 #include "ConnectionToggle.h"
@@ -39,6 +40,9 @@ private:
     QString portText() const override;
     void setConnectButtonCaption(const QString &caption) override;
     void showLogonWarning(const QString &message) override;
+
+    void restorePanelTexts();
+    void rememberPanelTexts() const;
 
     std::unique_ptr<Ui::TformMenuPrincipal> ui;
     DatabaseMonitor m_monitor;

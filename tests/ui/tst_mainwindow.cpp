@@ -1,8 +1,12 @@
 // The main window against the stand-in client: its designed state, the
 // keyboard, what the grids show after a click, the error box, resizing, and
-// what closing the window does to the session.
+// what closing the window does to the session. Run a second time at
+// QT_SCALE_FACTOR=2 (tst_mainwindow_scaled): the layout in device-independent
+// pixels must not change, only the pixels drawn.
 #include "ApplicationSetup.h"
 #include "ErrorBox.h"
+#include "IsolatedSettings.h"
+#include "MessageBoxCatcher.h"
 #include "StandinCheck.h"
 #include "UnidadMenuPrincipal.h"
 
@@ -22,7 +26,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -40,39 +43,17 @@ QString shownText(const QWidget *widget)
     return {};
 }
 
-// Answers every message box as soon as it is up and keeps what the last one
-// said, so a handler that opens one returns within the test.
-class MessageBoxCatcher : public QObject
+// Whether some aligned block of block x block pixels holds more than one colour.
+bool hasFinerDetailThan(const QImage &image, int block)
 {
-public:
-    MessageBoxCatcher()
-    {
-        connect(&m_poll, &QTimer::timeout, this, &MessageBoxCatcher::answer);
-        m_poll.start(10);
-    }
-
-    int shown = 0;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-
-private:
-    void answer()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        ++shown;
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        buttons = box->standardButtons();
-        box->reject();
-    }
-
-    QTimer m_poll;
-};
+    for (int y = 0; y + block <= image.height(); y += block)
+        for (int x = 0; x + block <= image.width(); x += block)
+            for (int dy = 0; dy < block; ++dy)
+                for (int dx = 0; dx < block; ++dx)
+                    if (image.pixel(x + dx, y + dy) != image.pixel(x, y))
+                        return true;
+    return false;
+}
 
 const char *const gridNames[] = {"tablaTablespaces", "tablaFicherosDatos",
                                  "tablaConexionesProgramas", "tablaConexionesUsuarios"};
@@ -84,6 +65,8 @@ class tst_MainWindow : public QObject
 {
     Q_OBJECT
 
+    // Keeps the designed texts from depending on a user's remembered ones.
+    IsolatedSettings settings;
     QPointer<TformMenuPrincipal> form;
 
     template <typename T>
@@ -207,6 +190,21 @@ private slots:
         QCOMPARE(tab()->currentWidget()->objectName(), QStringLiteral("tabTablespaces"));
         auto *tablespaces = control<QTableView>("tablaTablespaces");
         QCOMPARE(tablespaces->geometry(), tablespaces->parentWidget()->rect());
+    }
+
+    // At a scale factor, what is drawn has that many times the pixels, and
+    // text is drawn at that resolution rather than enlarged: some block of
+    // scale x scale pixels in a label is not of one colour.
+    void scaledRendering()
+    {
+        const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+        QCOMPARE(form->devicePixelRatio(), scale);
+        const QPixmap shot = form->grab();
+        QCOMPARE(shot.devicePixelRatio(), scale);
+        QCOMPARE(shot.size(), form->size() * scale);
+        if (scale > 1)
+            QVERIFY(hasFinerDetailThan(control<QLabel>("Label1")->grab().toImage(), int(scale)));
     }
 
     void showMakesTablespacesCurrent()

@@ -1,0 +1,23 @@
+# The .deb that scripts/package builds with CPack: the files the install rules
+# name (the program and packaging/), never the stand-in library or the tests.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME torvelan-dravik)
+set(CPACK_PACKAGE_VENDOR "The Torvelan Dravik developers")
+set(CPACK_PACKAGE_CONTACT "${TORVELAN_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop monitor of an Oracle database's space and sessions")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Torvelan Dravik shows, for the Oracle database named in its connection"
+    "panel, the tablespace space per data file, the data files, the sessions"
+    "by program and every session, read from the server's data dictionary."
+    "The Oracle client library (Instant Client or a full client) is loaded"
+    "at run time and is not part of the package.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION database)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Runtime dependencies come from the shared libraries the program links
+# (Qt, ODPI-C from contrib, the C++ runtime) through dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Directories 0755 and files 0644 whatever the builder's umask.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

@@ -1,0 +1,23 @@
+// The connection panel's texts kept between runs in the user's settings file
+// (QSettings in the standard place, named by setUpProgramIdentity()). The
+// password is never among them.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+struct PanelTexts
+{
+    QString user;
+    QString server;
+    QString port;
+    QString database;
+};
+
+// Nothing when no complete set was saved, or the file cannot be read or holds
+// something else than the four texts: the window then keeps its designed texts.
+std::optional<PanelTexts> loadPanelTexts();
+
+// Writes the four texts. Best effort: the texts are a convenience, so a file
+// that cannot be written keeps what it held and the connection goes on.
+void savePanelTexts(const PanelTexts &texts);
