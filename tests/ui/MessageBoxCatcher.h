@@ -1,15 +1,18 @@
 // Answers every message box as soon as it is up and keeps what the last one
-// said, so a handler that opens one returns within the test.
+// said, so a handler that opens one returns within the test. With an
+// `instead` action, that runs in place of the answer (e.g. closing the window
+// under the box).
 #pragma once
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <functional>
 
 class MessageBoxCatcher : public QObject
 {
 public:
-    MessageBoxCatcher()
+    explicit MessageBoxCatcher(std::function<void()> instead = {}) : m_instead(std::move(instead))
     {
         connect(&m_poll, &QTimer::timeout, this, &MessageBoxCatcher::answer);
         m_poll.start(10);
@@ -18,6 +21,7 @@ public:
     int shown = 0;
     QString title;
     QString text;
+    Qt::TextFormat textFormat = Qt::AutoText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
 
@@ -30,10 +34,15 @@ private:
         ++shown;
         title = box->windowTitle();
         text = box->text();
+        textFormat = box->textFormat();
         icon = box->icon();
         buttons = box->standardButtons();
-        box->reject();
+        if (m_instead)
+            m_instead();
+        else
+            box->reject();
     }
 
+    std::function<void()> m_instead;
     QTimer m_poll;
 };

@@ -290,6 +290,14 @@ private slots:
         QTest::newRow("port not a number") << "abc" << "manager"
                                            << QRegularExpression::escape("'abc' no es un valor entero válido.");
         QTest::newRow("wrong password") << "1021" << "wrong" << ".*ORA-01017.*\\.";
+        QTest::newRow("markup stays text") << "<b>1" << "manager"
+                                           << QRegularExpression::escape("'<b>1' no es un valor entero válido.");
+        QTest::newRow("NUL shown, nothing cut")
+            << QStringLiteral("12") + QChar(u'\0') + QStringLiteral(" 3") << "manager"
+            << QRegularExpression::escape("'12\u2400 3' no es un valor entero válido.");
+        QTest::newRow("10 kB value shortened in the box")
+            << QString(10240, u'7') + u'x' << "manager"
+            << "'7{80}…7{79}x' no es un valor entero válido\\.";
     }
 
     void errorBox()
@@ -307,10 +315,75 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("Torvelan Dravik"));
         QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(textPattern)).match(box.text).hasMatch(),
                  qPrintable(box.text));
+        QCOMPARE(box.textFormat, Qt::PlainText);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, QMessageBox::Ok);
         QCOMPARE(button()->text(), QStringLiteral("C&onectar"));
         QCOMPARE(gridRowCounts(), (QList<int>{0, 0, 0, 0}));
+    }
+
+    // Closing the window or deleting it while its error box is up takes the
+    // box along; nothing is freed twice.
+    void windowGoesWhileErrorBoxIsUp_data()
+    {
+        QTest::addColumn<bool>("deleteOutright");
+        QTest::newRow("closed") << false;
+        QTest::newRow("deleted") << true;
+    }
+
+    void windowGoesWhileErrorBoxIsUp()
+    {
+        QFETCH(bool, deleteOutright);
+        control<QLineEdit>("txtPuerto")->setText("abc");
+        MessageBoxCatcher box([&] {
+            if (deleteOutright)
+                delete form;
+            else
+                form->close();
+        });
+        button()->click();
+        QCOMPARE(box.shown, 1);
+        QTRY_VERIFY(form.isNull());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // An expiring password is no error: the views fill and the session stays
+    // open, and one warning box gives the client's text.
+    void expiringPasswordWarnsOnce()
+    {
+        control<QLineEdit>("txtUsuario")->setText("expiring");
+        typePassword("expiring");
+        MessageBoxCatcher box;
+        button()->click();
+        QCOMPARE(box.shown, 1);
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.title, QStringLiteral("Torvelan Dravik"));
+        QVERIFY2(box.text.startsWith("ORA-28002"), qPrintable(box.text));
+        QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
+        QVERIFY(!gridRowCounts().contains(0));
+        button()->click();
+    }
+
+    // A session lost under a view is released at once: one box, empty grids,
+    // and the next click connects rather than failing again.
+    void lostSessionIsReleased()
+    {
+        typePassword("manager");
+        QCOMPARE(standinConfigure("fetch:v$session=3113@1"), 0);
+        MessageBoxCatcher box;
+        button()->click();
+        QCOMPARE(box.shown, 1);
+        QVERIFY2(box.text.contains("3113"), qPrintable(box.text));
+        QCOMPARE(button()->text(), QStringLiteral("C&onectar"));
+        QCOMPARE(gridRowCounts(), (QList<int>{0, 0, 0, 0}));
+        QCOMPARE(standinCounts().liveSessions, 0);
+
+        QCOMPARE(standinConfigure(""), 0);
+        typePassword("manager");
+        button()->click();
+        QCOMPARE(box.shown, 1);
+        QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
+        button()->click();
     }
 
     void fullStop_data()
@@ -328,6 +401,11 @@ private slots:
         QTest::newRow("closing parenthesis") << "(x)" << "(x)";
         QTest::newRow("accented letter") << "válido" << "válido.";
         QTest::newRow("trailing blank") << "abc " << "abc ";
+        QTest::newRow("NUL kept visible") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")
+                                          << QStringLiteral("a\u2400b.");
+        QTest::newRow("long run shortened, rest whole")
+            << "x " + QString(161, u'y') + " z" << "x " + QString(80, u'y') + u'…' + QString(80, u'y') + " z.";
+        QTest::newRow("160 characters kept") << QString(160, u'y') << QString(160, u'y') + u'.';
     }
 
     void fullStop()
