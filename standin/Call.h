@@ -90,7 +90,7 @@ oci::sword runCall(const char *name, long StandinCounters::*counter, Body &&body
     } catch (const ClientError &failure) {
         return call.finish(call.fail(failure));
     } catch (const std::exception &) {
-        return call.finish(call.fail(ClientError(4030, oraText(4030))));
+        return call.finish(call.fail(ClientError(4030, oraText(4030), false)));
     }
 }
 
