@@ -28,7 +28,7 @@ Handle &Call::handleOfType(const void *address, oci::ub4 type)
         if (m_error && found->env != m_error->env)
             raiseInvalidHandle("handle of another environment");
         const Connection *connection = found->link();
-        if (m_interrupts || !connection || !connection->busy) {
+        if (m_reachesBusy || !connection || !connection->busy) {
             m_taken.push_back(found);
             return *found;
         }
