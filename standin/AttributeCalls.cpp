@@ -229,6 +229,7 @@ sword OCIAttrSet(void *trgthndlp, ub4 trghndltyp, void *attributep, ub4 size, ub
     return runCall("OCIAttrSet", nullptr, [&](Call &call) {
         call.note("type=" + std::to_string(trghndltyp) + " attr=" + std::to_string(attrtype)
                   + " size=" + std::to_string(size));
+        call.reachBusyConnections();
         if (errhp)
             call.useErrorHandle(errhp);
         Handle &handle = target(call, trgthndlp, trghndltyp);
@@ -253,6 +254,7 @@ sword OCIAttrGet(const void *trgthndlp, ub4 trghndltyp, void *attributep, ub4 *s
 {
     return runCall("OCIAttrGet", nullptr, [&](Call &call) {
         call.note("type=" + std::to_string(trghndltyp) + " attr=" + std::to_string(attrtype));
+        call.reachBusyConnections();
         if (errhp)
             call.useErrorHandle(errhp);
         const Handle &handle = target(call, trgthndlp, trghndltyp);

@@ -28,7 +28,7 @@ Handle &Call::handleOfType(const void *address, oci::ub4 type)
         if (m_error && found->env != m_error->env)
             raiseInvalidHandle("handle of another environment");
         const Connection *connection = found->link();
-        if (m_interrupts || !connection || !connection->busy) {
+        if (m_reachesBusy || !connection || !connection->busy) {
             m_taken.push_back(found);
             return *found;
         }
@@ -86,17 +86,15 @@ void Call::countMisuse(std::string_view what)
 
 oci::sword Call::fail(const ClientError &failure)
 {
+    if (failure.isMisuse())
+        ++m_state.counters.misuse;
     const std::optional<int> oracleCode = failure.oracleCode();
     if (!oracleCode) {
-        ++m_state.counters.misuse;
         note(failure.what());
         return oci::INVALID_HANDLE;
     }
-    const int code = *oracleCode;
-    if (isMisuse(code))
-        ++m_state.counters.misuse;
     if (m_error)
-        m_error->pending = PendingError{code, failure.what()};
+        m_error->pending = PendingError{*oracleCode, failure.what()};
     return oci::ERROR;
 }
 

@@ -40,8 +40,9 @@ public:
         return static_cast<T &>(handleOfType(address, T::Type));
     }
 
-    // For OCIBreak: handles are then taken even while their connection is busy.
-    void interruptBusyCalls() { m_interrupts = true; }
+    // For calls that never wait for the server (attributes, a break): they
+    // take handles of a busy connection without waiting or colliding.
+    void reachBusyConnections() { m_reachesBusy = true; }
 
     // Stands for `ms` of work by the server on `connection`, the lock let go.
     // False when a break on the connection ended it early (the caller then
@@ -73,7 +74,7 @@ private:
     const char *m_name;
     ErrorHandle *m_error = nullptr;
     std::vector<Handle *> m_taken;
-    bool m_interrupts = false;
+    bool m_reachesBusy = false;
     std::string m_notes;
 };
 
@@ -90,7 +91,7 @@ oci::sword runCall(const char *name, long StandinCounters::*counter, Body &&body
     } catch (const ClientError &failure) {
         return call.finish(call.fail(failure));
     } catch (const std::exception &) {
-        return call.finish(call.fail(ClientError(4030, oraText(4030))));
+        return call.finish(call.fail(ClientError(4030, oraText(4030), false)));
     }
 }
 

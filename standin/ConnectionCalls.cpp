@@ -89,9 +89,10 @@ sword OCISessionBegin(SvcCtx *svchp, Error *errhp, Session *usrhp, ub4 credt, ub
         const int injected = call.state().faults.logon;
         const LogonVerdict verdict = checkLogon(session.user, session.password);
         session.forgetPassword();
+        session.login->refused = injected || (verdict.code != 0 && verdict.code != 28002);
         if (injected)
             svc.connection->failWith(injected);
-        if (verdict.code != 0 && verdict.code != 28002)
+        if (session.login->refused)
             raise(verdict.code);
         call.state().sessionBegun(*session.login, svc.connection, verdict.privileged);
         if (verdict.code == 28002) {
@@ -111,6 +112,9 @@ sword OCISessionEnd(SvcCtx *svchp, Error *errhp, Session *usrhp, ub4 mode)
         const std::shared_ptr<Login> login = usrhp ? call.handle<SessionHandle>(usrhp).login : svc.login;
         if (mode != DEFAULT)
             raise(24300);
+        // ODPI-C ends a session whose begin was refused, and the client lets it.
+        if (login && login->refused)
+            raiseAnswer(1012);
         if (!login || !login->begun)
             raise(1012);
         if (call.state().faults.sessionEnd)

@@ -57,8 +57,11 @@ const char *stillInUse(const Handle &handle)
         const Connection &connection = *static_cast<const ServerHandle &>(handle).connection;
         return connection.attached && !connection.dead ? "server still attached" : nullptr;
     }
-    case HTYPE_STMT:
-        return static_cast<const StmtHandle &>(handle).prepared ? "statement not released" : nullptr;
+    case HTYPE_STMT: {
+        // ODPI-C does not release a statement of a lost connection.
+        const auto &stmt = static_cast<const StmtHandle &>(handle);
+        return stmt.prepared && !(stmt.connection && stmt.connection->dead) ? "statement not released" : nullptr;
+    }
     case ThreadKeyHandle::Type:
         return "thread key not destroyed";
     default:

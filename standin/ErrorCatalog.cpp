@@ -84,7 +84,12 @@ bool isMisuse(int code)
 
 void raise(int code)
 {
-    throw ClientError(code, oraText(code));
+    throw ClientError(code, oraText(code), isMisuse(code));
+}
+
+void raiseAnswer(int code)
+{
+    throw ClientError(code, oraText(code), false);
 }
 
 void raiseInvalidHandle(const char *what)

@@ -13,8 +13,12 @@ std::string oraText(int code);
 // as misuse; false for what a correct program meets (bad password, lost link).
 bool isMisuse(int code);
 
-// Throws ClientError(code, oraText(code)).
+// Throws the ClientError of `code`, misuse as isMisuse() says.
 [[noreturn]] void raise(int code);
+
+// Throws `code` as an answer a correct caller may get here, whatever
+// isMisuse() says of it elsewhere.
+[[noreturn]] void raiseAnswer(int code);
 
 // Throws a refused-handle ClientError: the entry point answers OCI_INVALID_HANDLE.
 [[noreturn]] void raiseInvalidHandle(const char *what);

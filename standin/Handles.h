@@ -85,6 +85,7 @@ struct Connection {
 
 struct Login {
     bool begun = false;
+    bool refused = false; // the last begin failed: ending it is pointless, not misuse
     bool privileged = false; // may read DBA_ and V$ views
     std::shared_ptr<Connection> connection;
 };

@@ -77,7 +77,7 @@ sword OCIPing(SvcCtx *svchp, Error *errhp, ub4 mode)
 sword OCIBreak(void *hndlp, Error *errhp)
 {
     return runCall("OCIBreak", &StandinCounters::breaks, [&](Call &call) {
-        call.interruptBusyCalls();
+        call.reachBusyConnections();
         call.useErrorHandle(errhp);
         Connection &connection = linkOf(call, hndlp);
         // With nothing running there is nothing to break.
