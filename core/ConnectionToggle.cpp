@@ -25,19 +25,6 @@ private:
     ConnectionPanel &m_panel;
 };
 
-// A session whose close failed is usually gone on the server's side already;
-// keeping it would make every later click fail the same way, so its client
-// resources are released and the failure still reaches the user.
-void closeOrDrop(TZConnection &connection)
-{
-    try {
-        connection.close();
-    } catch (...) {
-        connection.dropSession();
-        throw;
-    }
-}
-
 // A failing view leaves the session alone, unless the failure says the
 // session is gone: then it is released at once, so that the window does not
 // offer to disconnect what no longer exists and the next click does not fail
@@ -72,8 +59,10 @@ void bConectarClick(DatabaseMonitor &monitor, ConnectionPanel &panel)
     TZConnection &connection = monitor.conexionBD();
     const CaptionReport captionReport(connection, panel);
 
+    // A close that fails still releases the session, so the next click
+    // connects anew; the failure reaches the user.
     if (connection.isConnected()) {
-        closeOrDrop(connection);
+        connection.close();
         return;
     }
 

@@ -52,18 +52,15 @@ const char *const namesOdpiLoads[] = {
     TORVELAN_CLIENT_LIBRARY ".21.1",
 };
 
-// The entry points ODPI-C calls on the program's paths: context, threaded
-// standalone connection, query, fetch, close, break and ping. ODPI-C resolves
+// The entry points ODPI-C 4.6 calls on the program's paths: context, threaded
+// standalone connection, query, fetch, close and break. ODPI-C resolves
 // them one by one on first use, too late to choose another library.
 const char *const requiredEntryPoints[] = {
-    "OCIClientVersion",     "OCIThreadProcessInit", "OCIThreadKeyInit",   "OCIThreadKeyGet",
-    "OCIThreadKeySet",      "OCIThreadKeyDestroy",  "OCIThreadMutexInit", "OCIThreadMutexAcquire",
-    "OCIThreadMutexRelease", "OCIThreadMutexDestroy", "OCIEnvNlsCreate",  "OCINlsNumericInfoGet",
-    "OCIHandleAlloc",       "OCIHandleFree",        "OCIDescriptorFree",  "OCIAttrGet",
-    "OCIAttrSet",           "OCIErrorGet",          "OCIServerAttach",    "OCIServerDetach",
-    "OCISessionBegin",      "OCISessionEnd",        "OCITransRollback",   "OCIStmtPrepare2",
-    "OCIStmtExecute",       "OCIParamGet",          "OCIDefineByPos2",    "OCIStmtFetch2",
-    "OCIStmtRelease",       "OCIBreak",             "OCIPing",
+    "OCIClientVersion", "OCIThreadProcessInit", "OCIThreadKeyInit", "OCIThreadKeyGet", "OCIThreadKeySet",
+    "OCIEnvNlsCreate",  "OCINlsNumericInfoGet", "OCIHandleAlloc",   "OCIHandleFree",   "OCIDescriptorFree",
+    "OCIAttrGet",       "OCIAttrSet",           "OCIErrorGet",      "OCIServerAttach", "OCIServerDetach",
+    "OCISessionBegin",  "OCISessionEnd",        "OCITransRollback", "OCIStmtPrepare2", "OCIStmtExecute",
+    "OCIParamGet",      "OCIDefineByPos2",      "OCIStmtFetch2",    "OCIStmtRelease",  "OCIBreak",
 };
 
 struct Candidate

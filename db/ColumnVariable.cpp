@@ -44,10 +44,12 @@ VariableType variableType(ColumnVariable::Form form, const dpiDataTypeInfo &type
     case ColumnVariable::Form::Date: return {DPI_ORACLE_TYPE_DATE, DPI_NATIVE_TYPE_TIMESTAMP, 0};
     case ColumnVariable::Form::Text: break;
     }
-    // National character columns keep their type so the client converts from
-    // the national character set.
+    // Fixed-width CHAR columns are fetched as variable text: the server's
+    // value already holds its blanks, and a CHAR buffer would be padded out to
+    // its own, larger size. National columns keep their character set form.
+    const bool national = type.oracleTypeNum == DPI_ORACLE_TYPE_NVARCHAR || type.oracleTypeNum == DPI_ORACLE_TYPE_NCHAR;
     if (isCharacterType(type.oracleTypeNum))
-        return {type.oracleTypeNum, DPI_NATIVE_TYPE_BYTES,
+        return {dpiOracleTypeNum(national ? DPI_ORACLE_TYPE_NVARCHAR : DPI_ORACLE_TYPE_VARCHAR), DPI_NATIVE_TYPE_BYTES,
                 std::clamp(std::max(type.clientSizeInBytes, type.sizeInChars * bytesPerCharacter), 1u,
                            maximumTextBytes)};
     return {DPI_ORACLE_TYPE_VARCHAR, DPI_NATIVE_TYPE_BYTES,
@@ -110,11 +112,12 @@ ColumnVariable::ColumnVariable(dpiContext *context, dpiConn *conn, dpiStmt *stmt
     field.name = QString::fromUtf8(info.name, qsizetype(info.nameLength));
     field.type = type.ociTypeCode;
     field.kind = kindOf(type.oracleTypeNum);
+    m_form = formOf(type.oracleTypeNum);
     field.size = int(type.dbSizeInBytes);
     field.precision = type.precision;
-    field.scale = type.scale;
+    // A timestamp's scale is its fractional-second precision.
+    field.scale = field.kind == Field::Kind::DateTime && m_form == Form::Text ? type.fsPrecision : type.scale;
 
-    m_form = formOf(type.oracleTypeNum);
     const VariableType variable = variableType(m_form, type);
     checkDpi(context, dpiConn_newVar(conn, variable.oracleType, variable.nativeType, rows, variable.bytes, 1, 0,
                                      nullptr, &m_var, &m_data));

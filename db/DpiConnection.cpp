@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <cstring>
+#include <utility>
 #include <dpi.h>
 
 namespace {
@@ -53,18 +54,33 @@ DpiConnection::DpiConnection(dpiContext *context, const QString &user, const QSt
 
 DpiConnection::~DpiConnection()
 {
-    dpiConn_release(m_conn);
+    release();
+}
+
+// ODPI-C's release closes what is still open without stopping at a failing
+// step. Closing again after a failed close would instead start over at steps
+// that already succeeded.
+void DpiConnection::release() noexcept
+{
+    if (m_conn)
+        dpiConn_release(std::exchange(m_conn, nullptr));
 }
 
 void DpiConnection::close()
 {
-    checkDpi(m_context, dpiConn_close(m_conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0));
+    try {
+        checkDpi(m_context, dpiConn_close(m_conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0));
+    } catch (const Failure &failure) {
+        qCWarning(dbSql) << "close failed:" << failure.what();
+        release();
+        throw;
+    }
     qCInfo(dbSql) << "session closed";
 }
 
 void DpiConnection::breakExecution() noexcept
 {
-    if (dpiConn_breakExecution(m_conn) != DPI_SUCCESS) {
+    if (m_conn && dpiConn_breakExecution(m_conn) != DPI_SUCCESS) {
         dpiErrorInfo error{};
         dpiContext_getError(m_context, &error);
         qCWarning(dbSql).noquote() << "break failed:" << QString::fromUtf8(error.message, error.messageLength);

@@ -23,9 +23,9 @@ public:
     DpiConnection(const DpiConnection &) = delete;
     DpiConnection &operator=(const DpiConnection &) = delete;
 
-    // Rolls back, ends the session and detaches. Throws the failure of the
-    // step that failed; the connection then stays as it is, to be closed again
-    // or released.
+    // Rolls back, ends the session and detaches. When a step fails, the steps
+    // after it are still tried, their failures ignored, the connection is
+    // released, and the first failure is thrown: a close is never half done.
     void close();
 
     // Interrupts the call running on this connection in another thread, which
@@ -44,6 +44,8 @@ public:
     dpiConn *handle() const { return m_conn; }
 
 private:
+    void release() noexcept;
+
     dpiContext *m_context;
     dpiConn *m_conn = nullptr;
     QString m_logonWarning;

@@ -17,7 +17,6 @@ TZConnection::~TZConnection()
         close();
     } catch (const std::exception &failure) {
         qCWarning(dbSql) << "close on destruction failed:" << failure.what();
-        dropSession();
     }
 }
 
@@ -38,8 +37,9 @@ void TZConnection::close()
     if (!isConnected())
         return;
     closeQueries();
-    m_session->close();
-    m_session.reset();
+    // The session object goes whether or not its close succeeded.
+    const std::unique_ptr<DpiConnection> session = std::move(m_session);
+    session->close();
 }
 
 void TZConnection::dropSession() noexcept

@@ -80,13 +80,12 @@ public:
 
     // Closes every bound query (ignoring their errors), then rolls back, ends
     // the session and detaches. Does nothing when not connected. When one of
-    // those steps fails it throws that failure and keeps the session object,
-    // so the caller decides between trying again and dropSession().
+    // those steps fails, the later ones are still tried (their failures
+    // ignored), the session is released all the same, and the first failure
+    // is thrown: the connection is closed either way.
     void close();
 
-    // Releases the session: every close step not yet done is still tried,
-    // their failures ignored, before the client's resources are freed;
-    // afterwards the connection is closed. For a close that failed or a
+    // Releases the session as close() does, but reports nothing. For a
     // session the server has already lost.
     void dropSession() noexcept;
 

@@ -6,11 +6,29 @@
 
 #include <QTest>
 
+// What ODPI-C keeps for the whole process from its first context on (an
+// environment, its error handle, a thread key): not a leak of any test.
+inline StandinCounters &standinPermanent()
+{
+    static StandinCounters permanent{};
+    return permanent;
+}
+
+// The counters, less what standinKeepBaseline() recorded as permanent.
 inline StandinCounters standinCounts()
 {
     StandinCounters counters{};
     standinCounters(&counters);
+    counters.liveHandles -= standinPermanent().liveHandles;
+    counters.liveThreadKeys -= standinPermanent().liveThreadKeys;
     return counters;
+}
+
+// Records what is live now as permanent; call once the first context exists.
+inline void standinKeepBaseline()
+{
+    standinPermanent() = {};
+    standinPermanent() = standinCounts();
 }
 
 // Nothing misused and nothing left allocated. A session dropped after its
@@ -22,6 +40,7 @@ inline StandinCounters standinCounts()
         QCOMPARE(counters_.misuse, 0L);                       \
         QCOMPARE(counters_.liveHandles, 0L);                  \
         QCOMPARE(counters_.liveStatements, 0L);               \
+        QCOMPARE(counters_.liveThreadKeys, 0L);               \
     } while (false)
 
 // Released, and nothing the client had to clean up.

@@ -1,5 +1,6 @@
 // The connect button's logic against the stand-in client: what each click does
 // to the session, the four views and the caption, and what it leaves behind.
+#include "ClientStart.h"
 #include "ConnectionToggle.h"
 #include "DatabaseMonitor.h"
 #include "Failure.h"
@@ -55,6 +56,11 @@ class tst_ConnectionToggle : public QObject
     FakePanel panel;
 
 private slots:
+    void initTestCase()
+    {
+        startClientLibrary();
+    }
+
     void init()
     {
         standinReset();
@@ -124,7 +130,8 @@ private slots:
         TZConnection &connection = monitor->conexionBD();
         QVERIFY(connection.isConnected());
         QCOMPARE(connection.user(), QStringLiteral("system"));
-        QCOMPARE(connection.password(), QStringLiteral("manager"));
+        // The password served the logon and is not kept.
+        QCOMPARE(connection.password(), QString());
         QCOMPARE(connection.database(), QStringLiteral("TORVELAN"));
         QCOMPARE(connection.hostName(), host);
         QCOMPARE(connection.port(), port.toInt());
@@ -285,7 +292,9 @@ private slots:
     }
 
     // The caption follows the connection's state whichever view fails; the
-    // views after the failing one stay closed and the session stays open.
+    // views after the failing one stay closed and the session stays open,
+    // unless the failure means the session is gone: then every view closes and
+    // the session is released at once.
     void failingViewEndsTheClick_data()
     {
         QTest::addColumn<QString>("user");
@@ -298,7 +307,7 @@ private slots:
         QTest::newRow("data-file view fails at execute")
             << "system" << QByteArray("execute:v$datafile=942") << 942 << QList<bool>{true, false, false, false} << 0;
         QTest::newRow("session lost mid-fetch")
-            << "system" << QByteArray("fetch:v$session=3113@1") << 3113 << QList<bool>{true, true, false, false} << 1;
+            << "system" << QByteArray("fetch:v$session=3113@1") << 3113 << allClosed << 1;
     }
     void failingViewEndsTheClick()
     {
@@ -314,17 +323,23 @@ private slots:
 
         const QString failure = click(*monitor, panel);
 
+        const bool lost = code == 3113;
         QCOMPARE(failure.section(u'|', 0, 0).toInt(), code);
-        QCOMPARE(panel.caption, disconnectCaption);
-        QVERIFY(monitor->conexionBD().isConnected());
+        QCOMPARE(panel.caption, lost ? connectCaption : disconnectCaption);
+        QCOMPARE(monitor->conexionBD().isConnected(), !lost);
         QCOMPARE(activeViews(*monitor), active);
         QCOMPARE(widths.size(), widthRequests);
         QCOMPARE(standinCounts().logon, 1);
+        if (lost) {
+            // Nothing was left to close: the next click connects, no second error.
+            QCOMPARE(standinCounts().liveSessions, 0);
+            QCOMPARE(standinConfigure(""), 0);
+            QCOMPARE(click(*monitor, panel), QString());
+            QCOMPARE(panel.caption, disconnectCaption);
+        }
 
-        // The next click closes; a session that was lost cannot end cleanly,
-        // which is shown, and the connection is closed all the same.
-        const QString closing = click(*monitor, panel);
-        QCOMPARE(closing.isEmpty(), code != 3113);
+        // The next click closes.
+        QCOMPARE(click(*monitor, panel), QString());
         QCOMPARE(panel.caption, connectCaption);
         QVERIFY(!monitor->conexionBD().isConnected());
         QCOMPARE(activeViews(*monitor), allClosed);
@@ -336,7 +351,6 @@ private slots:
     {
         QTest::addColumn<QByteArray>("faults");
         QTest::addColumn<int>("code");
-        QTest::newRow("rollback") << QByteArray("rollback=3113") << 3113;
         QTest::newRow("session end") << QByteArray("sessionEnd=3114") << 3114;
         QTest::newRow("detach") << QByteArray("detach=3114") << 3114;
     }

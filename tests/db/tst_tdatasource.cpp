@@ -1,5 +1,6 @@
 // TDataSource over a query on the stand-in, watched by QAbstractItemModelTester:
 // resets around open and close, titles, NULL cells, alignment, no editing.
+#include "ClientStart.h"
 #include "StandinFixture.h"
 #include "TDataSource.h"
 #include "TZReadOnlyQuery.h"
@@ -12,6 +13,7 @@ class tst_TDataSource : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -26,6 +28,11 @@ private:
     TZReadOnlyQuery m_query;
     TDataSource m_dataSource;
 };
+
+void tst_TDataSource::initTestCase()
+{
+    startClientLibrary();
+}
 
 void tst_TDataSource::init()
 {

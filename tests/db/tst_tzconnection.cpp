@@ -1,5 +1,6 @@
 // TZConnection against the stand-in: logon outcomes, what reaches the client,
 // close failures and what is left allocated afterwards.
+#include "ClientStart.h"
 #include "StandinFixture.h"
 #include "TZReadOnlyQuery.h"
 
@@ -11,6 +12,7 @@ class tst_TZConnection : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -25,6 +27,11 @@ private slots:
     void destructorEndsSession();
     void repeatedCyclesLeakNothing();
 };
+
+void tst_TZConnection::initTestCase()
+{
+    startClientLibrary();
+}
 
 void tst_TZConnection::init()
 {
@@ -86,7 +93,8 @@ void tst_TZConnection::logonOutcomes()
     connection.close();
     QVERIFY(!connection.isConnected());
     const StandinCounters counters = standinCounts();
-    QCOMPARE(counters.rollback, 1L);
+    // No transaction is open, so the client is not asked to roll back.
+    QCOMPARE(counters.rollback, 0L);
     QCOMPARE(counters.sessionEnd, 1L);
     QCOMPARE(counters.detach, 1L);
     QCOMPARE(counters.liveSessions, 0L);
@@ -175,28 +183,23 @@ void tst_TZConnection::passwordNeverShown()
     }
 }
 
-// Every close fault here loses the link, so a retry fails too (ORA-03114);
-// it resumes at the step that failed, and only dropping the session ends it.
+// A failing close step is reported, the steps after it are still tried, and
+// the session is released either way: nothing stays allocated, the client is
+// never misused, and the connection is closed. (With no transaction open the
+// client is never asked to roll back, so only the later steps can fail.)
 void tst_TZConnection::closeFailure_data()
 {
     QTest::addColumn<QByteArray>("fault");
     QTest::addColumn<int>("oracleCode");
-    QTest::addColumn<long>("rollbacks");
-    QTest::addColumn<long>("sessionEnds");
-    QTest::addColumn<long>("detaches");
 
-    QTest::newRow("rollback") << QByteArray("rollback=3113") << 3113 << 2L << 0L << 0L;
-    QTest::newRow("session end") << QByteArray("sessionEnd=3114") << 3114 << 1L << 2L << 0L;
-    QTest::newRow("detach") << QByteArray("detach=3114") << 3114 << 1L << 1L << 2L;
+    QTest::newRow("session end") << QByteArray("sessionEnd=3114") << 3114;
+    QTest::newRow("detach") << QByteArray("detach=3114") << 3114;
 }
 
 void tst_TZConnection::closeFailure()
 {
     QFETCH(QByteArray, fault);
     QFETCH(int, oracleCode);
-    QFETCH(long, rollbacks);
-    QFETCH(long, sessionEnds);
-    QFETCH(long, detaches);
 
     TZConnection connection;
     setLogon(connection, "system", "manager");
@@ -205,25 +208,19 @@ void tst_TZConnection::closeFailure()
     const auto failure = failureOf([&] { connection.close(); });
     QVERIFY(failure);
     QCOMPARE(failure->oracleCode(), oracleCode);
-    QVERIFY(connection.isConnected());
-
-    QCOMPARE(standinConfigure(""), 0);
-    const auto retryFailure = failureOf([&] { connection.close(); });
-    QVERIFY(retryFailure);
-    QCOMPARE(retryFailure->oracleCode(), 3114);
-    QVERIFY(connection.isConnected());
-    StandinCounters counters = standinCounts();
-    QCOMPARE(counters.rollback, rollbacks);
-    QCOMPARE(counters.sessionEnd, sessionEnds);
-    QCOMPARE(counters.detach, detaches);
-
-    connection.dropSession();
     QVERIFY(!connection.isConnected());
-    counters = standinCounts();
+
+    const StandinCounters counters = standinCounts();
+    QVERIFY(counters.sessionEnd >= 1);
+    QVERIFY(counters.detach >= 1);
     QCOMPARE(counters.liveHandles, 0L);
+    QCOMPARE(counters.liveSessions, 0L);
     QCOMPARE(counters.misuse, 0L);
-    // Abandoning what the server could not end is the point of dropping.
+    // What the server could no longer end was abandoned; the next open works.
     standinReset();
+    connection.setPassword("manager");
+    connection.open();
+    connection.close();
 }
 
 void tst_TZConnection::destructorEndsSession_data()
@@ -253,6 +250,7 @@ void tst_TZConnection::repeatedCyclesLeakNothing()
     TZConnection connection;
     setLogon(connection, "system", "manager", "TORVELAN");
     for (int cycle = 0; cycle < 1000; ++cycle) {
+        connection.setPassword("manager"); // each logon is given it anew
         connection.open();
         connection.close();
     }

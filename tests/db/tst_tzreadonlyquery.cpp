@@ -1,6 +1,7 @@
 // TZReadOnlyQuery against the stand-in's sample data: the bytes sent, the
 // described fields, every value as text, array fetching, implicit open, and
 // what a failed open leaves behind.
+#include "ClientStart.h"
 #include "StandinFixture.h"
 #include "TZReadOnlyQuery.h"
 
@@ -11,6 +12,7 @@ class tst_TZReadOnlyQuery : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -39,6 +41,11 @@ const QString typesStatement = QStringLiteral("select * from torvelan_types orde
 const QString countingStatement = QStringLiteral("select level n from dual connect by level <= 10000");
 
 } // namespace
+
+void tst_TZReadOnlyQuery::initTestCase()
+{
+    startClientLibrary();
+}
 
 void tst_TZReadOnlyQuery::init()
 {
@@ -276,15 +283,16 @@ void tst_TZReadOnlyQuery::failedOpenLeavesNothing()
     QCOMPARE(failing.rowCount(), 0);
     QCOMPARE(aboutToChange.count(), 0);
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(standinCounts().liveStatements, 0L);
     QVERIFY(m_types.isActive());
     QCOMPARE(m_types.rowCount(), 5);
     QCOMPARE(m_types.value(0, 1), "Señal ñandú");
 
-    // A lost link cannot be closed, only dropped.
-    if (linkLost) {
-        QVERIFY(failureOf([&] { m_connection.close(); }));
+    // A statement is released at once; on a lost link the client keeps it
+    // until the session is dropped, which is all a lost session allows.
+    if (linkLost)
         m_connection.dropSession();
+    QCOMPARE(standinCounts().liveStatements, 0L);
+    if (linkLost) {
         QCOMPARE(standinCounts().liveHandles, 0L);
         QCOMPARE(standinCounts().misuse, 0L);
         standinReset();

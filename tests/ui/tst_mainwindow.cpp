@@ -7,7 +7,7 @@
 #include "ErrorBox.h"
 #include "IsolatedSettings.h"
 #include "MessageBoxCatcher.h"
-#include "StandinCheck.h"
+#include "ClientStart.h"
 #include "UnidadMenuPrincipal.h"
 
 #include <QAbstractItemModel>
@@ -96,6 +96,7 @@ class tst_MainWindow : public QObject
 private slots:
     void initTestCase()
     {
+        startClientLibrary();
         setUpApplication();
     }
 

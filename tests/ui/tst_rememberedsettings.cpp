@@ -5,7 +5,7 @@
 #include "ApplicationSetup.h"
 #include "IsolatedSettings.h"
 #include "MessageBoxCatcher.h"
-#include "StandinCheck.h"
+#include "ClientStart.h"
 #include "UnidadMenuPrincipal.h"
 
 #include <QDir>
@@ -78,6 +78,7 @@ class tst_RememberedSettings : public QObject
 private slots:
     void initTestCase()
     {
+        startClientLibrary();
         setUpApplication();
         QVERIFY(QDir().mkpath(QFileInfo(settings.filePath()).path()));
     }
