@@ -228,6 +228,9 @@ enum class Misuse {
     DetachWithSessionBegun,
     SessionEndedTwice,
     WrongCharset,
+    SessionFreedWhileBegun,
+    ServerFreedWhileAttached,
+    ThreadKeyLeftAtEnvironmentFree,
 };
 
 sword provoke(Misuse misuse, Connection &c, Stmt *stmt)
@@ -299,6 +302,19 @@ sword provoke(Misuse misuse, Connection &c, Stmt *stmt)
     case Misuse::SessionEndedTwice:
         OCISessionEnd(c.svc, c.err, c.session, DEFAULT);
         return OCISessionEnd(c.svc, c.err, c.session, DEFAULT);
+    case Misuse::SessionFreedWhileBegun:
+        return OCIHandleFree(c.session, HTYPE_SESSION);
+    case Misuse::ServerFreedWhileAttached:
+        return OCIHandleFree(c.server, HTYPE_SERVER);
+    case Misuse::ThreadKeyLeftAtEnvironmentFree: {
+        Connection other;
+        ThreadKey *key = nullptr;
+        OCIThreadProcessInit();
+        OCIThreadKeyInit(other.env, other.err, &key, nullptr);
+        const sword status = OCIHandleFree(other.env, HTYPE_ENV);
+        OCIThreadKeyDestroy(other.env, other.err, &key);
+        return status;
+    }
     case Misuse::WrongCharset: {
         Env *env = reinterpret_cast<Env *>(&c);
         const sword status = OCIEnvNlsCreate(&env, DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 871, 871);
@@ -333,6 +349,7 @@ private slots:
     void answersOnlyKnownStatements();
     void catchesMisuse_data();
     void catchesMisuse();
+    void freesWhatTheEnvironmentTakesAlong();
     void encodesNumbers_data();
     void encodesNumbers();
     void convertsTypedValues();
@@ -642,6 +659,10 @@ void tst_Standin::catchesMisuse_data()
     QTest::newRow("environment freed first") << Misuse::EnvFreedWithChildren << ERROR << 0;
     QTest::newRow("detach before session end") << Misuse::DetachWithSessionBegun << ERROR << 1010;
     QTest::newRow("session ended twice") << Misuse::SessionEndedTwice << ERROR << 1012;
+    // The client frees them all the same, but only a faulty caller leaves that to it.
+    QTest::newRow("session freed while begun") << Misuse::SessionFreedWhileBegun << SUCCESS << 0;
+    QTest::newRow("server freed while attached") << Misuse::ServerFreedWhileAttached << SUCCESS << 0;
+    QTest::newRow("thread key left at environment free") << Misuse::ThreadKeyLeftAtEnvironmentFree << ERROR << 0;
     QTest::newRow("charset other than AL32UTF8") << Misuse::WrongCharset << ERROR << 0;
 }
 
@@ -659,6 +680,33 @@ void tst_Standin::catchesMisuse()
     QCOMPARE(errorCode(c.err), code);
     QCOMPARE(standinCounts().misuse, before + 1);
     QCOMPARE(OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT), SUCCESS);
+}
+
+// Error handles and descriptors go with their environment, as ODPI-C expects
+// of its pooled error handles; another handle left behind is a leak warning.
+void tst_Standin::freesWhatTheEnvironmentTakesAlong()
+{
+    const long handlesBefore = standinCounts().liveHandles;
+    Env *env = nullptr;
+    QCOMPARE(OCIEnvNlsCreate(&env, THREADED | OBJECT, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                             CHARSET_AL32UTF8, CHARSET_AL32UTF8),
+             SUCCESS);
+    void *handle = nullptr;
+    QCOMPARE(OCIHandleAlloc(env, &handle, HTYPE_ERROR, 0, nullptr), SUCCESS);
+    QCOMPARE(OCIHandleAlloc(env, &handle, HTYPE_ERROR, 0, nullptr), SUCCESS);
+    void *timestamps[3] = {};
+    QCOMPARE(OCIArrayDescriptorAlloc(env, timestamps, DTYPE_TIMESTAMP, 3, 0, nullptr), SUCCESS);
+    QCOMPARE(standinCounts().liveHandles, handlesBefore + 6);
+    QCOMPARE(OCIHandleFree(env, HTYPE_ENV), SUCCESS);
+    QCOMPARE(standinCounts().liveHandles, handlesBefore);
+    QCOMPARE(standinCounts().leakWarnings, 0L);
+
+    QCOMPARE(OCIEnvNlsCreate(&env, DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0), SUCCESS);
+    QCOMPARE(OCIHandleAlloc(env, &handle, HTYPE_SVCCTX, 0, nullptr), SUCCESS);
+    QCOMPARE(OCIHandleFree(env, HTYPE_ENV), SUCCESS);
+    QCOMPARE(standinCounts().liveHandles, handlesBefore);
+    QCOMPARE(standinCounts().leakWarnings, 1L);
+    QCOMPARE(standinCounts().misuse, 0L);
 }
 
 void tst_Standin::encodesNumbers_data()
@@ -946,6 +994,8 @@ void tst_Standin::parsesFaultSets_data()
     QTest::newRow("empty") << QByteArray("") << 0;
     QTest::newRow("several") << QByteArray(" execute:v$datafile=942 ; fetch:v$session=3113@100;sessions=10;") << 0;
     QTest::newRow("delay") << QByteArray("attachDelayMs=20") << 0;
+    QTest::newRow("statement delays") << QByteArray("executeDelayMs:v$session=5; fetchDelayMs:dual=5") << 0;
+    QTest::newRow("delay without object") << QByteArray("fetchDelayMs:=5") << -1;
     QTest::newRow("no value") << QByteArray("attach") << -1;
     QTest::newRow("not a number") << QByteArray("logon=abc") << -1;
     QTest::newRow("negative") << QByteArray("logon=-1017") << -1;
