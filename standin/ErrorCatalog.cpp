@@ -38,6 +38,8 @@ constexpr CatalogEntry catalog[] = {
     {12154, "TNS:could not resolve the connect identifier specified", false},
     {12541, "TNS:no listener", false},
     {12705, "Cannot access NLS data files or invalid environment specified", true},
+    {22053, "overflow error", false},
+    {22060, "argument [2] is an invalid or uninitialized number", true},
     {24300, "bad value for mode", true},
     {24309, "already connected to a server", true},
     {24312, "illegal parameters specified for allocating user session", true},

@@ -713,20 +713,27 @@ void tst_Standin::encodesNumbers_data()
 {
     QTest::addColumn<QByteArray>("decimal");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("decoded"); // the server's text of the stored value
 
-    QTest::newRow("0") << QByteArray("0") << QByteArray::fromHex("80");
-    QTest::newRow("1") << QByteArray("1") << QByteArray::fromHex("c102");
-    QTest::newRow("100") << QByteArray("100") << QByteArray::fromHex("c202");
-    QTest::newRow("0.5") << QByteArray("0.5") << QByteArray::fromHex("c033");
-    QTest::newRow("1234.5678") << QByteArray("1234.5678") << QByteArray::fromHex("c20d23394f");
-    QTest::newRow("-1") << QByteArray("-1") << QByteArray::fromHex("3e6466");
-    QTest::newRow("-0.5") << QByteArray("-0.5") << QByteArray::fromHex("3f3366");
-    QTest::newRow("-1234.5678") << QByteArray("-1234.5678") << QByteArray::fromHex("3d59432d1766");
-    QTest::newRow("padding zeros") << QByteArray("0100.0500") << QByteArray::fromHex("c2020106");
+    QTest::newRow("0") << QByteArray("0") << QByteArray::fromHex("80") << QByteArray("0");
+    QTest::newRow("1") << QByteArray("1") << QByteArray::fromHex("c102") << QByteArray("1");
+    QTest::newRow("100") << QByteArray("100") << QByteArray::fromHex("c202") << QByteArray("100");
+    QTest::newRow("0.5") << QByteArray("0.5") << QByteArray::fromHex("c033") << QByteArray(".5");
+    QTest::newRow("1234.5678") << QByteArray("1234.5678") << QByteArray::fromHex("c20d23394f")
+                               << QByteArray("1234.5678");
+    QTest::newRow("-1") << QByteArray("-1") << QByteArray::fromHex("3e6466") << QByteArray("-1");
+    QTest::newRow("-0.5") << QByteArray("-0.5") << QByteArray::fromHex("3f3366") << QByteArray("-.5");
+    QTest::newRow("-1234.5678") << QByteArray("-1234.5678") << QByteArray::fromHex("3d59432d1766")
+                                << QByteArray("-1234.5678");
+    QTest::newRow("padding zeros") << QByteArray("0100.0500") << QByteArray::fromHex("c2020106")
+                                   << QByteArray("100.05");
     // 40 nines: 20 base-100 digits, no terminator even when negative.
-    QTest::newRow("40 nines") << QByteArray(40, '9') << QByteArray::fromHex("d4") + QByteArray(20, 100);
-    QTest::newRow("-40 nines") << "-" + QByteArray(40, '9') << QByteArray::fromHex("2b") + QByteArray(20, 2);
-    QTest::newRow("42 nines round up") << QByteArray(42, '9') << QByteArray::fromHex("d602");
+    QTest::newRow("40 nines") << QByteArray(40, '9') << QByteArray::fromHex("d4") + QByteArray(20, 100)
+                              << QByteArray(40, '9');
+    QTest::newRow("-40 nines") << "-" + QByteArray(40, '9') << QByteArray::fromHex("2b") + QByteArray(20, 2)
+                               << "-" + QByteArray(40, '9');
+    QTest::newRow("42 nines round up") << QByteArray(42, '9') << QByteArray::fromHex("d602")
+                                       << "1" + QByteArray(42, '0');
 }
 
 void tst_Standin::encodesNumbers()
@@ -734,8 +741,14 @@ void tst_Standin::encodesNumbers()
     QFETCH(QByteArray, decimal);
     QFETCH(QByteArray, bytes);
 
+    QFETCH(QByteArray, decoded);
+
     const standin::NumberBytes encoded = standin::encodeNumber(decimal.toStdString());
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(encoded.bytes.data()), qsizetype(encoded.length)), bytes);
+    const auto text =
+        standin::decodeNumber(reinterpret_cast<const ub1 *>(bytes.constData()), std::size_t(bytes.size()));
+    QVERIFY(text);
+    QCOMPARE(QByteArray::fromStdString(*text), decoded);
 }
 
 // Binary targets: integers, OCINumber, OCIDate, doubles; and a cut caught by

@@ -88,6 +88,8 @@ QByteArray valueText(dpiNativeTypeNum type, const dpiData &data)
         return QByteArray(data.value.asBytes.ptr, int(data.value.asBytes.length));
     case DPI_NATIVE_TYPE_DOUBLE:
         return QByteArray::number(data.value.asDouble, 'g', 17);
+    case DPI_NATIVE_TYPE_INT64:
+        return QByteArray::number(data.value.asInt64);
     case DPI_NATIVE_TYPE_TIMESTAMP: {
         const dpiTimestamp &t = data.value.asTimestamp;
         return QString::asprintf("%04d-%02u-%02u %02u:%02u:%02u.%09u", t.year, t.month, t.day, t.hour, t.minute,
@@ -106,10 +108,12 @@ struct QueryOutcome {
     std::optional<OdpiError> error; // of the failing call, when one failed
 };
 
+enum class Numbers { AsBytes, ByDefault };
+
 // Prepares, executes and fetches `sql` as the program does (fetch array and
-// prefetch of 100 rows, NUMBER defined as bytes, other columns by default),
-// then releases the statement.
-QueryOutcome query(dpiConn *conn, const QByteArray &sql)
+// prefetch of 100 rows, NUMBER defined as bytes unless asked otherwise, other
+// columns by default), then releases the statement.
+QueryOutcome query(dpiConn *conn, const QByteArray &sql, Numbers numbers = Numbers::AsBytes)
 {
     QueryOutcome outcome;
     dpiStmt *stmt = nullptr;
@@ -124,7 +128,7 @@ QueryOutcome query(dpiConn *conn, const QByteArray &sql)
     for (uint32_t pos = 1; ok && pos <= columns; ++pos) {
         dpiQueryInfo info;
         ok = dpiStmt_getQueryInfo(stmt, pos, &info) == 0;
-        if (ok && info.typeInfo.oracleTypeNum == DPI_ORACLE_TYPE_NUMBER) {
+        if (ok && numbers == Numbers::AsBytes && info.typeInfo.oracleTypeNum == DPI_ORACLE_TYPE_NUMBER) {
             dpiVar *var = nullptr;
             dpiData *data = nullptr;
             ok = dpiConn_newVar(conn, DPI_ORACLE_TYPE_NUMBER, DPI_NATIVE_TYPE_BYTES, 100, 0, 0, 0, nullptr, &var,
@@ -205,6 +209,7 @@ private slots:
 
     void runsTheMonitoringStatements();
     void convertsTheTestTable();
+    void convertsNumbersByDefault();
     void breaksASlowCall_data();
     void breaksASlowCall();
     void serialisesCallsOnAConnection_data();
@@ -329,6 +334,27 @@ void tst_StandinOdpi::convertsTheTestTable()
     for (const char *name : {"OCIArrayDescriptorAlloc type=68 count=100 -> 0", "OCIDateTimeGetDate -> 0",
                              "OCIDateTimeGetTime -> 0", "OCIArrayDescriptorFree type=68 -> 0"})
         QVERIFY2(trace.contains(QByteArray(name) + '\n'), name);
+}
+
+// NUMBER by its default native type: a NUMBER(10) as int64, others as double.
+void tst_StandinOdpi::convertsNumbersByDefault()
+{
+    dpiConn *conn = openConnection("scott", "tiger");
+    QVERIFY2(conn, lastError().message);
+    const QueryOutcome types = query(conn, typesSql, Numbers::ByDefault);
+    QVERIFY2(!types.error, types.error ? types.error->message.constData() : "");
+    dpiConn_release(conn);
+    QList<QByteArray> ids, amounts;
+    for (const Row &row : types.rows) {
+        ids << row[0];
+        amounts << row[2];
+    }
+    QCOMPARE(ids, (QList<QByteArray>{"1", "2", "3", "4", "5"}));
+    QCOMPARE(amounts, (QList<QByteArray>{"0.29999999999999999", "-1234.5678", "1.2345678901234567e+19", "0",
+                                         "9.9999999999999998e+37"}));
+    const QByteArray trace(standinTraceText());
+    QVERIFY(trace.contains("OCINumberToInt bytes=8 flag=2 -> 0\n"));
+    QVERIFY(trace.contains("OCINumberToReal bytes=8 -> 0\n"));
 }
 
 void tst_StandinOdpi::breaksASlowCall_data()
