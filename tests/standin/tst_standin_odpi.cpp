@@ -210,6 +210,7 @@ private slots:
     void runsTheMonitoringStatements();
     void convertsTheTestTable();
     void convertsNumbersByDefault();
+    void reportsAFailingStatement();
     void breaksASlowCall_data();
     void breaksASlowCall();
     void serialisesCallsOnAConnection_data();
@@ -355,6 +356,24 @@ void tst_StandinOdpi::convertsNumbersByDefault()
     const QByteArray trace(standinTraceText());
     QVERIFY(trace.contains("OCINumberToInt bytes=8 flag=2 -> 0\n"));
     QVERIFY(trace.contains("OCINumberToReal bytes=8 -> 0\n"));
+}
+
+// A statement the account may not run: ODPI-C reads where the parse failed
+// and drops the statement from the cache; the connection carries on.
+void tst_StandinOdpi::reportsAFailingStatement()
+{
+    dpiConn *conn = openConnection("scott", "tiger");
+    QVERIFY2(conn, lastError().message);
+    const QueryOutcome refused = query(conn, sessionsByUserSql);
+    QVERIFY(refused.error);
+    QCOMPARE(refused.error->message, QByteArray("ORA-00942: table or view does not exist"));
+    QCOMPARE(query(conn, typesSql).rows.size(), 5);
+    QCOMPARE(dpiConn_close(conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0), 0);
+    dpiConn_release(conn);
+
+    const QByteArray trace(standinTraceText());
+    QVERIFY(trace.contains("OCIAttrGet type=4 attr=129 -> 0\n"));
+    QVERIFY(trace.contains("OCIStmtRelease mode=16 -> 0\n"));
 }
 
 void tst_StandinOdpi::breaksASlowCall_data()
