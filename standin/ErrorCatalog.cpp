@@ -34,6 +34,7 @@ constexpr CatalogEntry catalog[] = {
     {3113, "end-of-file on communication channel", false},
     {3114, "not connected to ORACLE", false},
     {3127, "no new operations allowed until the active operation ends", true},
+    {3156, "OCI call timed out", false},
     {4030, "out of process memory", false},
     {12154, "TNS:could not resolve the connect identifier specified", false},
     {12541, "TNS:no listener", false},

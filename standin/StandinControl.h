@@ -85,8 +85,9 @@ STANDIN_CONTROL_API void standinReset(void);
 //                                error once <rows> rows have been delivered
 //   executeDelayMs:<object>=500  executing such a statement waits that long first
 //   fetchDelayMs:<object>=500    every fetch from such a statement waits that long
-//                                first (each delay ends early, with ORA-01013,
-//                                when OCIBreak comes)
+//                                first (each delay ends early: with ORA-01013
+//                                when OCIBreak comes, with ORA-03156 once it
+//                                outlasts the service context's call timeout)
 //   rollback=3113                transaction rollback fails
 //   sessionEnd=3114              session end fails
 //   detach=3114                  server detach fails

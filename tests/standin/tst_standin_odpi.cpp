@@ -213,6 +213,8 @@ private slots:
     void reportsAFailingStatement();
     void breaksASlowCall_data();
     void breaksASlowCall();
+    void timesOutASlowCall_data();
+    void timesOutASlowCall();
     void serialisesCallsOnAConnection_data();
     void serialisesCallsOnAConnection();
     void losesTheSessionMidFetch();
@@ -414,6 +416,34 @@ void tst_StandinOdpi::breaksASlowCall()
     QVERIFY(trace.contains("OCIBreak interrupts -> 0\n"));
     QVERIFY(!trace.contains("OCIReset"));
     QCOMPARE(standinCounts().breaks, 2L);
+}
+
+void tst_StandinOdpi::timesOutASlowCall_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+
+    QTest::newRow("execute") << QByteArray("executeDelayMs:v$session=60000");
+    QTest::newRow("fetch") << QByteArray("fetchDelayMs:v$session=60000");
+}
+
+// A call that outlasts the connection's call timeout fails with ORA-03156,
+// which ODPI-C words as its own timeout; the connection goes on serving.
+void tst_StandinOdpi::timesOutASlowCall()
+{
+    QFETCH(QByteArray, fault);
+
+    dpiConn *conn = openConnection("system", "manager");
+    QVERIFY2(conn, lastError().message);
+    QCOMPARE(dpiConn_setCallTimeout(conn, 50), 0);
+    QCOMPARE(standinConfigure(fault.constData()), 0);
+    const QueryOutcome slow = query(conn, sessionsByUserSql);
+    QVERIFY(slow.error);
+    QCOMPARE(slow.error->message, QByteArray("DPI-1067: call timeout of 50 ms exceeded with ORA-3156"));
+
+    QCOMPARE(standinConfigure(nullptr), 0);
+    QCOMPARE(query(conn, sessionsByUserSql).rows.size(), 20);
+    QCOMPARE(dpiConn_close(conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0), 0);
+    dpiConn_release(conn);
 }
 
 void tst_StandinOdpi::serialisesCallsOnAConnection_data()
