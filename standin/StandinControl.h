@@ -32,8 +32,10 @@
 // Attribute calls never wait.
 //
 // ODPI-C's first context creates a process-wide environment with an error
-// handle and a thread key that it never frees: a test counts liveHandles and
-// liveThreadKeys against a baseline taken right after that first context.
+// handle and a thread key that it never frees (two handles and one key with
+// ODPI-C 4.6): a test counts liveHandles and liveThreadKeys against a
+// baseline taken right after that first context. Thread keys need
+// OCIThreadProcessInit first, as the client demands.
 
 // The library is built with hidden symbols; these are among the few it shows.
 #define STANDIN_CONTROL_API __attribute__((visibility("default")))
@@ -51,7 +53,8 @@ struct StandinCounters {
     long detach;       // OCIServerDetach calls
     long prepare;      // OCIStmtPrepare2 calls
     long release;      // OCIStmtRelease calls
-    long misuse;       // calls answered with OCI_INVALID_HANDLE or a misuse error
+    long misuse;       // rules broken: calls answered with OCI_INVALID_HANDLE or a misuse
+                       // error, and frees the client did but a correct caller avoids
     long liveHandles;  // handles and descriptors allocated and not yet freed (environments included;
                        // see above for ODPI-C's own environment)
     long liveStatements; // statements prepared and not yet released
