@@ -49,12 +49,13 @@ void Call::withHandlesPinned(Wait wait)
         --taken->pins;
 }
 
-bool Call::serverWork(Connection &connection, int ms)
+int Call::serverWork(Connection &connection, int ms, oci::ub4 timeoutMs)
 {
     if (ms <= 0)
-        return true;
+        return 0;
+    const bool timesOut = timeoutMs > 0 && timeoutMs < static_cast<oci::ub4>(ms);
     connection.busy = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timesOut ? timeoutMs : ms);
     bool broken = false;
     withHandlesPinned([&] {
         broken = m_state.wakeup.wait_until(m_lock, deadline, [&connection] { return connection.breakRequested; });
@@ -62,7 +63,9 @@ bool Call::serverWork(Connection &connection, int ms)
     connection.busy = false;
     connection.breakRequested = false;
     m_state.wakeup.notify_all();
-    return !broken;
+    if (broken)
+        return 1013;
+    return timesOut ? 3156 : 0;
 }
 
 void Call::note(std::string_view detail)

@@ -45,9 +45,9 @@ public:
     void reachBusyConnections() { m_reachesBusy = true; }
 
     // Stands for `ms` of work by the server on `connection`, the lock let go.
-    // False when a break on the connection ended it early (the caller then
-    // fails with ORA-01013).
-    [[nodiscard]] bool serverWork(Connection &connection, int ms);
+    // Returns 0 when it is done, or the ORA error that cut it short: 1013 for
+    // a break on the connection, 3156 when it outlasts `timeoutMs` (0: none).
+    [[nodiscard]] int serverWork(Connection &connection, int ms, oci::ub4 timeoutMs = 0);
 
     // Adds " <detail>" to the trace line.
     void note(std::string_view detail);

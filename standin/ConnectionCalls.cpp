@@ -40,8 +40,8 @@ sword OCIServerAttach(Server *srvhp, Error *errhp, const OraText *dblink, sb4 db
         Connection &connection = *server.connection;
         if (connection.attached)
             raise(24309);
-        if (!call.serverWork(connection, call.state().faults.attachDelayMs))
-            raise(1013);
+        if (const int cut = call.serverWork(connection, call.state().faults.attachDelayMs))
+            raise(cut);
         if (call.state().faults.attach)
             raise(call.state().faults.attach);
         if (!reachesSampleDatabase(identifier))

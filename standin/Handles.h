@@ -207,6 +207,7 @@ struct StmtHandle : Handle {
     std::vector<ParamHandle *> params;   // live descriptors from OCIParamGet
     oci::ub4 prefetchRows = 1;
     oci::ub4 rowsFetched = 0;
+    oci::ub4 callTimeoutMs = 0; // the service context's when it last ran, for its fetches too
 
     Connection *link() const override { return connection.get(); }
 };

@@ -2,8 +2,10 @@
 // point, which is what makes the exponent a whole power of 100.
 #include "NumberEncoding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
+#include <vector>
 
 namespace standin {
 namespace {
@@ -98,6 +100,40 @@ NumberBytes encodeNumber(std::string_view text)
     }
     ++out.length; // the exponent byte
     return out;
+}
+
+std::optional<std::string> decodeNumber(const oci::ub1 *bytes, std::size_t length)
+{
+    if (length == 0 || length > maxDigitBytes + 1)
+        return std::nullopt;
+    if (bytes[0] == 0x80)
+        return length == 1 ? std::optional<std::string>("0") : std::nullopt;
+    const bool negative = bytes[0] < 0x80;
+    const int exponent = negative ? 0x3E - bytes[0] : bytes[0] - 0xC1;
+    std::vector<int> pairs;
+    for (std::size_t i = 1; i < length; ++i) {
+        if (negative && bytes[i] == 102 && i + 1 == length)
+            break;
+        const int pair = negative ? 101 - bytes[i] : bytes[i] - 1;
+        if (pair < 0 || pair > 99)
+            return std::nullopt;
+        pairs.push_back(pair);
+    }
+    if (pairs.empty())
+        return std::nullopt;
+
+    // Base-100 digit i stands at power exponent - i; zeros fill the gap to the point.
+    std::string text = negative ? "-" : "";
+    const int lowest = exponent - static_cast<int>(pairs.size()) + 1;
+    for (int power = std::max(exponent, 0); power >= std::min(lowest, 0); --power) {
+        if (power == -1)
+            text += '.';
+        const int index = exponent - power;
+        const int pair = index >= 0 && index < static_cast<int>(pairs.size()) ? pairs[static_cast<std::size_t>(index)] : 0;
+        text += static_cast<char>('0' + pair / 10);
+        text += static_cast<char>('0' + pair % 10);
+    }
+    return numberText(text);
 }
 
 std::string numberText(std::string_view text)

@@ -25,6 +25,10 @@ struct NumberBytes {
 // More than 20 base-100 digits are rounded half away from zero, as the server stores them.
 NumberBytes encodeNumber(std::string_view decimal);
 
+// The other way: the decimal text of storage bytes, empty when they are not
+// a number the server could have stored.
+std::optional<std::string> decodeNumber(const oci::ub1 *bytes, std::size_t length);
+
 // TO_CHAR with no format: no leading zero before the point, no trailing zeros
 // (".5", "-1234.5678", "0").
 std::string numberText(std::string_view decimal);

@@ -19,6 +19,7 @@ using ub4 = std::uint32_t;
 using sb8 = std::int64_t;
 using ub8 = std::uint64_t;
 using sword = std::int32_t;
+using uword = std::uint32_t;
 using OraText = unsigned char;
 using Ind = sb2; // null indicator: -1 null, 0 not null
 
@@ -34,6 +35,7 @@ struct Param;
 struct Snapshot;
 struct DateTime;
 struct ThreadKey;
+struct Number; // OCINumber: a length byte and up to 21 bytes of the server's NUMBER format
 
 // Return codes.
 inline constexpr sword SUCCESS = 0;
@@ -96,6 +98,8 @@ inline constexpr ub4 NTV_SYNTAX = 1;
 inline constexpr ub4 STRLS_CACHE_DELETE = 0x10;  // StmtRelease mode
 inline constexpr ub4 COMMIT_ON_SUCCESS = 0x20;   // StmtExecute mode
 inline constexpr ub2 NLS_CHARSET_MAXBYTESZ = 91; // NlsNumericInfoGet item
+inline constexpr uword NUMBER_UNSIGNED = 0;      // NumberToInt flags
+inline constexpr uword NUMBER_SIGNED = 2;
 inline constexpr ub2 FETCH_NEXT = 0x2;
 inline constexpr ub2 STMT_SELECT = 1;
 
@@ -204,6 +208,8 @@ using OCIDefineByPos = sword(Stmt *stmtp, Define **defnp, Error *errhp, ub4 posi
                              sb4 value_sz, ub2 dty, void *indp, ub2 *rlenp, ub2 *rcodep, ub4 mode);
 using OCIDefineByPos2 = sword(Stmt *stmtp, Define **defnp, Error *errhp, ub4 position, void *valuep,
                               sb8 value_sz, ub2 dty, void *indp, ub4 *rlenp, ub2 *rcodep, ub4 mode);
+using OCINumberToInt = sword(Error *err, const Number *number, uword rsl_length, uword rsl_flag, void *rsl);
+using OCINumberToReal = sword(Error *err, const Number *number, uword rsl_length, void *rsl);
 using OCIDateTimeGetDate = sword(void *hndl, Error *err, const DateTime *datetime, sb2 *yr, ub1 *mnth, ub1 *dy);
 using OCIDateTimeGetTime = sword(void *hndl, Error *err, DateTime *datetime, ub1 *hr, ub1 *mm, ub1 *ss,
                                  ub4 *fsec);
@@ -244,6 +250,8 @@ using OCIDateTimeGetTime = sword(void *hndl, Error *err, DateTime *datetime, ub1
     X(OCIStmtFetch2)                 \
     X(OCIDefineByPos)                \
     X(OCIDefineByPos2)               \
+    X(OCINumberToInt)                \
+    X(OCINumberToReal)               \
     X(OCIDateTimeGetDate)            \
     X(OCIDateTimeGetTime)
 

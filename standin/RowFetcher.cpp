@@ -26,9 +26,10 @@ oci::sword fetchRows(Call &call, StmtHandle &stmt, oci::ub4 nrows)
         raise(1002);
     if (!hasAllDefines(stmt))
         raise(24374);
-    if (!call.serverWork(*stmt.connection, FaultSet::delayFor(call.state().faults.fetchDelays, stmt.text))) {
+    const int delay = FaultSet::delayFor(call.state().faults.fetchDelays, stmt.text);
+    if (const int cut = call.serverWork(*stmt.connection, delay, stmt.callTimeoutMs)) {
         stmt.finished = true; // the server drops a cancelled cursor
-        raise(1013);
+        raise(cut);
     }
     for (std::size_t column = 0; column < stmt.result->columns.size(); ++column)
         checkDefine(stmt.result->columns[column], stmt.defines[column]->target);

@@ -5,8 +5,10 @@
 
 #include "Call.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 using namespace oci;
 using namespace standin;
@@ -20,8 +22,8 @@ constexpr std::string_view releaseText =
 // update, port release and port update in 8, 8, 4, 8 and 4 bits.
 constexpr ub4 releaseNumber = (19u << 24) | (19u << 16);
 
-// The link of a service context or server handle, found without waiting:
-// these calls are meant to reach a connection that is busy.
+// The link of a service context or server handle, which OCIBreak and
+// OCIReset take alike.
 Connection &linkOf(Call &call, void *hndlp)
 {
     const Handle *found = call.state().handles.find(hndlp);

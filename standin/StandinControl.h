@@ -15,9 +15,27 @@
 //   and "select level n from dual connect by level <= 10000", byte for byte
 //   with CR LF after every line; other text fails with ORA-00942 or ORA-00900.
 // Misuse (OCI_INVALID_HANDLE, or an ORA error only a faulty caller gets, such
-// as ORA-24338, ORA-24374 or ORA-01010) is counted. With
-// STANDIN_OCI_LEAKS_REPORT set, handles still live at unload are reported on
-// stderr in one line.
+// as ORA-24338, ORA-24374 or ORA-01010) is counted. So is freeing a session
+// still begun or a server still attached while the connection is alive, and
+// freeing an environment that still has a statement not released, a live
+// session or server, or a thread key not destroyed (the environment then
+// stays). An environment takes its error handles and descriptors along, and
+// once a connection is lost, its session, server and statements too (as leak
+// warnings). With STANDIN_OCI_LEAKS_REPORT set, handles and thread keys still
+// live at unload are reported on stderr in one line.
+//
+// Threads: a call that waits for the server (an injected delay) lets other
+// threads in meanwhile. OCIBreak on its service context ends it with
+// ORA-01013 and the connection stays usable; a break with nothing running does
+// nothing. Another call on a busy connection waits its turn in an environment
+// created with OCI_THREADED and collides (ORA-03127, misuse) in any other.
+// Attribute calls never wait.
+//
+// ODPI-C's first context creates a process-wide environment with an error
+// handle and a thread key that it never frees (two handles and one key with
+// ODPI-C 4.6): a test counts liveHandles and liveThreadKeys against a
+// baseline taken right after that first context. Thread keys need
+// OCIThreadProcessInit first, as the client demands.
 
 // The library is built with hidden symbols; these are among the few it shows.
 #define STANDIN_CONTROL_API __attribute__((visibility("default")))
@@ -35,8 +53,10 @@ struct StandinCounters {
     long detach;       // OCIServerDetach calls
     long prepare;      // OCIStmtPrepare2 calls
     long release;      // OCIStmtRelease calls
-    long misuse;       // calls answered with OCI_INVALID_HANDLE or a misuse error
-    long liveHandles;  // handles and descriptors allocated and not yet freed (environments included)
+    long misuse;       // rules broken: calls answered with OCI_INVALID_HANDLE or a misuse
+                       // error, and frees the client did but a correct caller avoids
+    long liveHandles;  // handles and descriptors allocated and not yet freed (environments included;
+                       // see above for ODPI-C's own environment)
     long liveStatements; // statements prepared and not yet released
     long liveSessions; // sessions begun and not yet ended
     long leakWarnings; // what the client had to clean up for the caller: a session or server
@@ -59,13 +79,18 @@ STANDIN_CONTROL_API void standinReset(void);
 //
 // Entries are separated by ';'. An error is given by its ORA number.
 //   attach=12541                 server attach fails with ORA-12541
-//   attachDelayMs=2000           server attach sleeps that long first
+//   attachDelayMs=2000           server attach waits that long first
 //   logon=1017                   every session begin fails with that error
 //   execute:<object>=942         executing a statement that reads <object>
 //                                (matched case-insensitively in the text, e.g.
 //                                v$datafile) fails with that error
 //   fetch:<object>=3113@<rows>   fetching from such a statement fails with that
 //                                error once <rows> rows have been delivered
+//   executeDelayMs:<object>=500  executing such a statement waits that long first
+//   fetchDelayMs:<object>=500    every fetch from such a statement waits that long
+//                                first (each delay ends early: with ORA-01013
+//                                when OCIBreak comes, with ORA-03156 once it
+//                                outlasts the service context's call timeout)
 //   rollback=3113                transaction rollback fails
 //   sessionEnd=3114              session end fails
 //   detach=3114                  server detach fails

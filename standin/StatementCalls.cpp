@@ -132,9 +132,11 @@ sword OCIStmtExecute(SvcCtx *svchp, Stmt *stmtp, Error *errhp, ub4 iters, ub4, c
         const Login &login = begunLogin(svc);
         svc.connection->requireAlive();
         stmt.connection = svc.connection;
-        if (!call.serverWork(*stmt.connection, FaultSet::delayFor(call.state().faults.executeDelays, stmt.text))) {
+        stmt.callTimeoutMs = svc.callTimeoutMs;
+        const int delay = FaultSet::delayFor(call.state().faults.executeDelays, stmt.text);
+        if (const int cut = call.serverWork(*stmt.connection, delay, stmt.callTimeoutMs)) {
             stmt.result.reset();
-            raise(1013);
+            raise(cut);
         }
         runStatement(call.state(), stmt, login);
         if (iters == 0)

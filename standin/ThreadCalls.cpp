@@ -4,6 +4,9 @@
 
 #include "Call.h"
 
+#include <pthread.h>
+#include <utility>
+
 using namespace oci;
 using namespace standin;
 

@@ -228,6 +228,9 @@ enum class Misuse {
     DetachWithSessionBegun,
     SessionEndedTwice,
     WrongCharset,
+    SessionFreedWhileBegun,
+    ServerFreedWhileAttached,
+    ThreadKeyLeftAtEnvironmentFree,
 };
 
 sword provoke(Misuse misuse, Connection &c, Stmt *stmt)
@@ -299,6 +302,19 @@ sword provoke(Misuse misuse, Connection &c, Stmt *stmt)
     case Misuse::SessionEndedTwice:
         OCISessionEnd(c.svc, c.err, c.session, DEFAULT);
         return OCISessionEnd(c.svc, c.err, c.session, DEFAULT);
+    case Misuse::SessionFreedWhileBegun:
+        return OCIHandleFree(c.session, HTYPE_SESSION);
+    case Misuse::ServerFreedWhileAttached:
+        return OCIHandleFree(c.server, HTYPE_SERVER);
+    case Misuse::ThreadKeyLeftAtEnvironmentFree: {
+        Connection other;
+        ThreadKey *key = nullptr;
+        OCIThreadProcessInit();
+        OCIThreadKeyInit(other.env, other.err, &key, nullptr);
+        const sword status = OCIHandleFree(other.env, HTYPE_ENV);
+        OCIThreadKeyDestroy(other.env, other.err, &key);
+        return status;
+    }
     case Misuse::WrongCharset: {
         Env *env = reinterpret_cast<Env *>(&c);
         const sword status = OCIEnvNlsCreate(&env, DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 871, 871);
@@ -333,6 +349,7 @@ private slots:
     void answersOnlyKnownStatements();
     void catchesMisuse_data();
     void catchesMisuse();
+    void freesWhatTheEnvironmentTakesAlong();
     void encodesNumbers_data();
     void encodesNumbers();
     void convertsTypedValues();
@@ -642,6 +659,10 @@ void tst_Standin::catchesMisuse_data()
     QTest::newRow("environment freed first") << Misuse::EnvFreedWithChildren << ERROR << 0;
     QTest::newRow("detach before session end") << Misuse::DetachWithSessionBegun << ERROR << 1010;
     QTest::newRow("session ended twice") << Misuse::SessionEndedTwice << ERROR << 1012;
+    // The client frees them all the same, but only a faulty caller leaves that to it.
+    QTest::newRow("session freed while begun") << Misuse::SessionFreedWhileBegun << SUCCESS << 0;
+    QTest::newRow("server freed while attached") << Misuse::ServerFreedWhileAttached << SUCCESS << 0;
+    QTest::newRow("thread key left at environment free") << Misuse::ThreadKeyLeftAtEnvironmentFree << ERROR << 0;
     QTest::newRow("charset other than AL32UTF8") << Misuse::WrongCharset << ERROR << 0;
 }
 
@@ -661,24 +682,58 @@ void tst_Standin::catchesMisuse()
     QCOMPARE(OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT), SUCCESS);
 }
 
+// Error handles and descriptors go with their environment, as ODPI-C expects
+// of its pooled error handles; another handle left behind is a leak warning.
+void tst_Standin::freesWhatTheEnvironmentTakesAlong()
+{
+    const long handlesBefore = standinCounts().liveHandles;
+    Env *env = nullptr;
+    QCOMPARE(OCIEnvNlsCreate(&env, THREADED | OBJECT, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                             CHARSET_AL32UTF8, CHARSET_AL32UTF8),
+             SUCCESS);
+    void *handle = nullptr;
+    QCOMPARE(OCIHandleAlloc(env, &handle, HTYPE_ERROR, 0, nullptr), SUCCESS);
+    QCOMPARE(OCIHandleAlloc(env, &handle, HTYPE_ERROR, 0, nullptr), SUCCESS);
+    void *timestamps[3] = {};
+    QCOMPARE(OCIArrayDescriptorAlloc(env, timestamps, DTYPE_TIMESTAMP, 3, 0, nullptr), SUCCESS);
+    QCOMPARE(standinCounts().liveHandles, handlesBefore + 6);
+    QCOMPARE(OCIHandleFree(env, HTYPE_ENV), SUCCESS);
+    QCOMPARE(standinCounts().liveHandles, handlesBefore);
+    QCOMPARE(standinCounts().leakWarnings, 0L);
+
+    QCOMPARE(OCIEnvNlsCreate(&env, DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0), SUCCESS);
+    QCOMPARE(OCIHandleAlloc(env, &handle, HTYPE_SVCCTX, 0, nullptr), SUCCESS);
+    QCOMPARE(OCIHandleFree(env, HTYPE_ENV), SUCCESS);
+    QCOMPARE(standinCounts().liveHandles, handlesBefore);
+    QCOMPARE(standinCounts().leakWarnings, 1L);
+    QCOMPARE(standinCounts().misuse, 0L);
+}
+
 void tst_Standin::encodesNumbers_data()
 {
     QTest::addColumn<QByteArray>("decimal");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("decoded"); // the server's text of the stored value
 
-    QTest::newRow("0") << QByteArray("0") << QByteArray::fromHex("80");
-    QTest::newRow("1") << QByteArray("1") << QByteArray::fromHex("c102");
-    QTest::newRow("100") << QByteArray("100") << QByteArray::fromHex("c202");
-    QTest::newRow("0.5") << QByteArray("0.5") << QByteArray::fromHex("c033");
-    QTest::newRow("1234.5678") << QByteArray("1234.5678") << QByteArray::fromHex("c20d23394f");
-    QTest::newRow("-1") << QByteArray("-1") << QByteArray::fromHex("3e6466");
-    QTest::newRow("-0.5") << QByteArray("-0.5") << QByteArray::fromHex("3f3366");
-    QTest::newRow("-1234.5678") << QByteArray("-1234.5678") << QByteArray::fromHex("3d59432d1766");
-    QTest::newRow("padding zeros") << QByteArray("0100.0500") << QByteArray::fromHex("c2020106");
+    QTest::newRow("0") << QByteArray("0") << QByteArray::fromHex("80") << QByteArray("0");
+    QTest::newRow("1") << QByteArray("1") << QByteArray::fromHex("c102") << QByteArray("1");
+    QTest::newRow("100") << QByteArray("100") << QByteArray::fromHex("c202") << QByteArray("100");
+    QTest::newRow("0.5") << QByteArray("0.5") << QByteArray::fromHex("c033") << QByteArray(".5");
+    QTest::newRow("1234.5678") << QByteArray("1234.5678") << QByteArray::fromHex("c20d23394f")
+                               << QByteArray("1234.5678");
+    QTest::newRow("-1") << QByteArray("-1") << QByteArray::fromHex("3e6466") << QByteArray("-1");
+    QTest::newRow("-0.5") << QByteArray("-0.5") << QByteArray::fromHex("3f3366") << QByteArray("-.5");
+    QTest::newRow("-1234.5678") << QByteArray("-1234.5678") << QByteArray::fromHex("3d59432d1766")
+                                << QByteArray("-1234.5678");
+    QTest::newRow("padding zeros") << QByteArray("0100.0500") << QByteArray::fromHex("c2020106")
+                                   << QByteArray("100.05");
     // 40 nines: 20 base-100 digits, no terminator even when negative.
-    QTest::newRow("40 nines") << QByteArray(40, '9') << QByteArray::fromHex("d4") + QByteArray(20, 100);
-    QTest::newRow("-40 nines") << "-" + QByteArray(40, '9') << QByteArray::fromHex("2b") + QByteArray(20, 2);
-    QTest::newRow("42 nines round up") << QByteArray(42, '9') << QByteArray::fromHex("d602");
+    QTest::newRow("40 nines") << QByteArray(40, '9') << QByteArray::fromHex("d4") + QByteArray(20, 100)
+                              << QByteArray(40, '9');
+    QTest::newRow("-40 nines") << "-" + QByteArray(40, '9') << QByteArray::fromHex("2b") + QByteArray(20, 2)
+                               << "-" + QByteArray(40, '9');
+    QTest::newRow("42 nines round up") << QByteArray(42, '9') << QByteArray::fromHex("d602")
+                                       << "1" + QByteArray(42, '0');
 }
 
 void tst_Standin::encodesNumbers()
@@ -686,8 +741,14 @@ void tst_Standin::encodesNumbers()
     QFETCH(QByteArray, decimal);
     QFETCH(QByteArray, bytes);
 
+    QFETCH(QByteArray, decoded);
+
     const standin::NumberBytes encoded = standin::encodeNumber(decimal.toStdString());
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(encoded.bytes.data()), qsizetype(encoded.length)), bytes);
+    const auto text =
+        standin::decodeNumber(reinterpret_cast<const ub1 *>(bytes.constData()), std::size_t(bytes.size()));
+    QVERIFY(text);
+    QCOMPARE(QByteArray::fromStdString(*text), decoded);
 }
 
 // Binary targets: integers, OCINumber, OCIDate, doubles; and a cut caught by
@@ -946,6 +1007,8 @@ void tst_Standin::parsesFaultSets_data()
     QTest::newRow("empty") << QByteArray("") << 0;
     QTest::newRow("several") << QByteArray(" execute:v$datafile=942 ; fetch:v$session=3113@100;sessions=10;") << 0;
     QTest::newRow("delay") << QByteArray("attachDelayMs=20") << 0;
+    QTest::newRow("statement delays") << QByteArray("executeDelayMs:v$session=5; fetchDelayMs:dual=5") << 0;
+    QTest::newRow("delay without object") << QByteArray("fetchDelayMs:=5") << -1;
     QTest::newRow("no value") << QByteArray("attach") << -1;
     QTest::newRow("not a number") << QByteArray("logon=abc") << -1;
     QTest::newRow("negative") << QByteArray("logon=-1017") << -1;

@@ -88,6 +88,8 @@ QByteArray valueText(dpiNativeTypeNum type, const dpiData &data)
         return QByteArray(data.value.asBytes.ptr, int(data.value.asBytes.length));
     case DPI_NATIVE_TYPE_DOUBLE:
         return QByteArray::number(data.value.asDouble, 'g', 17);
+    case DPI_NATIVE_TYPE_INT64:
+        return QByteArray::number(data.value.asInt64);
     case DPI_NATIVE_TYPE_TIMESTAMP: {
         const dpiTimestamp &t = data.value.asTimestamp;
         return QString::asprintf("%04d-%02u-%02u %02u:%02u:%02u.%09u", t.year, t.month, t.day, t.hour, t.minute,
@@ -106,10 +108,12 @@ struct QueryOutcome {
     std::optional<OdpiError> error; // of the failing call, when one failed
 };
 
+enum class Numbers { AsBytes, ByDefault };
+
 // Prepares, executes and fetches `sql` as the program does (fetch array and
-// prefetch of 100 rows, NUMBER defined as bytes, other columns by default),
-// then releases the statement.
-QueryOutcome query(dpiConn *conn, const QByteArray &sql)
+// prefetch of 100 rows, NUMBER defined as bytes unless asked otherwise, other
+// columns by default), then releases the statement.
+QueryOutcome query(dpiConn *conn, const QByteArray &sql, Numbers numbers = Numbers::AsBytes)
 {
     QueryOutcome outcome;
     dpiStmt *stmt = nullptr;
@@ -124,7 +128,7 @@ QueryOutcome query(dpiConn *conn, const QByteArray &sql)
     for (uint32_t pos = 1; ok && pos <= columns; ++pos) {
         dpiQueryInfo info;
         ok = dpiStmt_getQueryInfo(stmt, pos, &info) == 0;
-        if (ok && info.typeInfo.oracleTypeNum == DPI_ORACLE_TYPE_NUMBER) {
+        if (ok && numbers == Numbers::AsBytes && info.typeInfo.oracleTypeNum == DPI_ORACLE_TYPE_NUMBER) {
             dpiVar *var = nullptr;
             dpiData *data = nullptr;
             ok = dpiConn_newVar(conn, DPI_ORACLE_TYPE_NUMBER, DPI_NATIVE_TYPE_BYTES, 100, 0, 0, 0, nullptr, &var,
@@ -205,8 +209,12 @@ private slots:
 
     void runsTheMonitoringStatements();
     void convertsTheTestTable();
+    void convertsNumbersByDefault();
+    void reportsAFailingStatement();
     void breaksASlowCall_data();
     void breaksASlowCall();
+    void timesOutASlowCall_data();
+    void timesOutASlowCall();
     void serialisesCallsOnAConnection_data();
     void serialisesCallsOnAConnection();
     void losesTheSessionMidFetch();
@@ -331,6 +339,45 @@ void tst_StandinOdpi::convertsTheTestTable()
         QVERIFY2(trace.contains(QByteArray(name) + '\n'), name);
 }
 
+// NUMBER by its default native type: a NUMBER(10) as int64, others as double.
+void tst_StandinOdpi::convertsNumbersByDefault()
+{
+    dpiConn *conn = openConnection("scott", "tiger");
+    QVERIFY2(conn, lastError().message);
+    const QueryOutcome types = query(conn, typesSql, Numbers::ByDefault);
+    QVERIFY2(!types.error, types.error ? types.error->message.constData() : "");
+    dpiConn_release(conn);
+    QList<QByteArray> ids, amounts;
+    for (const Row &row : types.rows) {
+        ids << row[0];
+        amounts << row[2];
+    }
+    QCOMPARE(ids, (QList<QByteArray>{"1", "2", "3", "4", "5"}));
+    QCOMPARE(amounts, (QList<QByteArray>{"0.29999999999999999", "-1234.5678", "1.2345678901234567e+19", "0",
+                                         "9.9999999999999998e+37"}));
+    const QByteArray trace(standinTraceText());
+    QVERIFY(trace.contains("OCINumberToInt bytes=8 flag=2 -> 0\n"));
+    QVERIFY(trace.contains("OCINumberToReal bytes=8 -> 0\n"));
+}
+
+// A statement the account may not run: ODPI-C reads where the parse failed
+// and drops the statement from the cache; the connection carries on.
+void tst_StandinOdpi::reportsAFailingStatement()
+{
+    dpiConn *conn = openConnection("scott", "tiger");
+    QVERIFY2(conn, lastError().message);
+    const QueryOutcome refused = query(conn, sessionsByUserSql);
+    QVERIFY(refused.error);
+    QCOMPARE(refused.error->message, QByteArray("ORA-00942: table or view does not exist"));
+    QCOMPARE(query(conn, typesSql).rows.size(), 5);
+    QCOMPARE(dpiConn_close(conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0), 0);
+    dpiConn_release(conn);
+
+    const QByteArray trace(standinTraceText());
+    QVERIFY(trace.contains("OCIAttrGet type=4 attr=129 -> 0\n"));
+    QVERIFY(trace.contains("OCIStmtRelease mode=16 -> 0\n"));
+}
+
 void tst_StandinOdpi::breaksASlowCall_data()
 {
     QTest::addColumn<QByteArray>("fault");
@@ -369,6 +416,34 @@ void tst_StandinOdpi::breaksASlowCall()
     QVERIFY(trace.contains("OCIBreak interrupts -> 0\n"));
     QVERIFY(!trace.contains("OCIReset"));
     QCOMPARE(standinCounts().breaks, 2L);
+}
+
+void tst_StandinOdpi::timesOutASlowCall_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+
+    QTest::newRow("execute") << QByteArray("executeDelayMs:v$session=60000");
+    QTest::newRow("fetch") << QByteArray("fetchDelayMs:v$session=60000");
+}
+
+// A call that outlasts the connection's call timeout fails with ORA-03156,
+// which ODPI-C words as its own timeout; the connection goes on serving.
+void tst_StandinOdpi::timesOutASlowCall()
+{
+    QFETCH(QByteArray, fault);
+
+    dpiConn *conn = openConnection("system", "manager");
+    QVERIFY2(conn, lastError().message);
+    QCOMPARE(dpiConn_setCallTimeout(conn, 50), 0);
+    QCOMPARE(standinConfigure(fault.constData()), 0);
+    const QueryOutcome slow = query(conn, sessionsByUserSql);
+    QVERIFY(slow.error);
+    QCOMPARE(slow.error->message, QByteArray("DPI-1067: call timeout of 50 ms exceeded with ORA-3156"));
+
+    QCOMPARE(standinConfigure(nullptr), 0);
+    QCOMPARE(query(conn, sessionsByUserSql).rows.size(), 20);
+    QCOMPARE(dpiConn_close(conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0), 0);
+    dpiConn_release(conn);
 }
 
 void tst_StandinOdpi::serialisesCallsOnAConnection_data()
