@@ -115,6 +115,10 @@ sword OCISessionEnd(SvcCtx *svchp, Error *errhp, Session *usrhp, ub4 mode)
         // ODPI-C ends a session whose begin was refused, and the client lets it.
         if (login && login->refused)
             raiseAnswer(1012);
+        // After a failed detach ODPI-C runs its close again, ending the session
+        // it ended already; on a lost link the client only says so.
+        if (login && !login->begun && login->connection && login->connection->dead)
+            raiseAnswer(3114);
         if (!login || !login->begun)
             raise(1012);
         if (call.state().faults.sessionEnd)

@@ -170,6 +170,10 @@ sword OCIHandleFree(void *hndlp, ub4 type)
         call.note("type=" + std::to_string(type));
         if (type == DTYPE_PARAM || type == HTYPE_DEFINE)
             raiseInvalidHandle("descriptors and defines are not freed as handles");
+        // A null frees nothing; ODPI-C passes one for the session handle it
+        // freed already when it closes again after a failed detach.
+        if (!hndlp)
+            return INVALID_HANDLE;
         Handle &handle = call.handleOfType(hndlp, type);
         LibraryState &state = call.state();
         if (type == HTYPE_ENV) {

@@ -38,9 +38,12 @@ void tst_TZConnection::init()
     standinReset();
 }
 
+// A refused attach leaves its server handle for the environment to free,
+// which the client counts as a leak warning: ODPI-C's way, not ours. The
+// paths that succeed check that there are none.
 void tst_TZConnection::cleanup()
 {
-    VERIFY_STANDIN_CLEAN();
+    VERIFY_STANDIN_RELEASED();
 }
 
 void tst_TZConnection::logonOutcomes_data()
@@ -98,6 +101,7 @@ void tst_TZConnection::logonOutcomes()
     QCOMPARE(counters.sessionEnd, 1L);
     QCOMPARE(counters.detach, 1L);
     QCOMPARE(counters.liveSessions, 0L);
+    QCOMPARE(counters.leakWarnings, 0L);
 }
 
 // Each odd setting goes to the client as its own byte run: the identifier
@@ -239,9 +243,12 @@ void tst_TZConnection::destructorEndsSession()
     QCOMPARE(standinConfigure(fault.constData()), 0);
     connection.reset();
     const StandinCounters counters = standinCounts();
-    QCOMPARE(counters.sessionEnd, 1L);
-    QCOMPARE(counters.detach, 1L);
+    // After a failed detach ODPI-C goes through its close a second time.
+    QVERIFY(counters.sessionEnd >= 1);
+    QVERIFY(counters.detach >= 1);
+    QCOMPARE(counters.liveSessions, 0L);
     QCOMPARE(counters.liveHandles, 0L);
+    QCOMPARE(counters.misuse, 0L);
     standinReset();
 }
 
@@ -258,6 +265,7 @@ void tst_TZConnection::repeatedCyclesLeakNothing()
     QCOMPARE(counters.logon, 1000L);
     QCOMPARE(counters.detach, 1000L);
     QCOMPARE(counters.liveSessions, 0L);
+    QCOMPARE(counters.leakWarnings, 0L);
 }
 
 QTEST_GUILESS_MAIN(tst_TZConnection)

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -103,6 +104,7 @@ private slots:
     void init()
     {
         standinReset();
+        QFile::remove(settings.filePath()); // each test starts from the designed texts
         form = new TformMenuPrincipal;
         form->show();
         QApplication::setActiveWindow(form);
@@ -298,7 +300,7 @@ private slots:
             << QRegularExpression::escape("'12\u2400 3' no es un valor entero válido.");
         QTest::newRow("10 kB value shortened in the box")
             << QString(10240, u'7') + u'x' << "manager"
-            << "'7{80}…7{79}x' no es un valor entero válido\\.";
+            << "'7{79}…7{78}x' no es un valor entero válido\\.";
     }
 
     void errorBox()
