@@ -22,11 +22,12 @@ bool meansSessionLost(int code, const QString &text)
         || text.startsWith(QLatin1String("DPI-1080:")) || text.startsWith(QLatin1String("DPI-1010:"));
 }
 
-// DPI-1080 carries the ORA number of the failure that closed the connection
-// only in its text.
+// ODPI-C's wrappers of a client error (DPI-1080 "connection was closed by
+// ORA-3113", DPI-1067 "call timeout ... exceeded with ORA-3156") carry its
+// ORA number only in their text.
 int oracleCodeOf(const dpiErrorInfo &error, const QString &text)
 {
-    if (error.code != 0 || !text.startsWith(QLatin1String("DPI-1080:")))
+    if (error.code != 0 || !text.startsWith(QLatin1String("DPI-")))
         return error.code;
     const qsizetype at = text.indexOf(QLatin1String("ORA-"));
     if (at < 0)

@@ -141,7 +141,7 @@ void getFromParam(const ParamHandle &param, void *value, ub4 *sizep, ub4 attr)
     case ATTR_IS_NULL:
         return put(value, sizep, static_cast<ub1>(column.nullable));
     case ATTR_CHAR_SIZE:
-        return put(value, sizep, static_cast<ub2>(column.isText() ? column.dataSize : 0));
+        return put(value, sizep, static_cast<ub2>(column.isText() ? column.characters() : 0));
     case ATTR_CHARSET_FORM:
         return put(value, sizep, static_cast<ub1>(column.isText() ? 1 : 0)); // SQLCS_IMPLICIT
     default:

@@ -23,6 +23,13 @@ ColumnDescription varchar2Column(std::string name, oci::ub2 bytes, bool nullable
     return {std::move(name), ColumnKind::VarChar2, bytes, 0, 0, nullable};
 }
 
+ColumnDescription varchar2CharColumn(std::string name, oci::ub2 characters)
+{
+    ColumnDescription column{std::move(name), ColumnKind::VarChar2, oci::ub2(characters * 4), 0, 0, true};
+    column.charSize = characters;
+    return column;
+}
+
 ColumnDescription charColumn(std::string name, oci::ub2 bytes)
 {
     return {std::move(name), ColumnKind::Char, bytes, 0, 0, true};

@@ -35,6 +35,10 @@ struct ColumnDescription {
     oci::sb2 precision = 0;
     oci::sb1 scale = 0;
     bool nullable = true;
+    oci::ub2 charSize = 0;  // a text column declared in characters; 0 when in bytes
+
+    // The length in characters, as the describe reports it for text.
+    oci::ub2 characters() const { return charSize != 0 ? charSize : dataSize; }
 
     oci::ub2 dataType() const;
     bool isText() const { return kind == ColumnKind::VarChar2 || kind == ColumnKind::Char; }
@@ -42,6 +46,9 @@ struct ColumnDescription {
 
 ColumnDescription varchar2Column(std::string name, oci::ub2 bytes, bool nullable = true);
 ColumnDescription charColumn(std::string name, oci::ub2 bytes);
+// VARCHAR2(n CHAR) in the AL32UTF8 database: room for n characters of up to
+// four bytes each.
+ColumnDescription varchar2CharColumn(std::string name, oci::ub2 characters);
 // Plain NUMBER, as COUNT and ROUND report it: precision 0, scale -127.
 ColumnDescription numberColumn(std::string name);
 ColumnDescription numberColumn(std::string name, oci::sb2 precision, oci::sb1 scale, bool nullable);

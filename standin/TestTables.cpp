@@ -1,15 +1,27 @@
 // Values chosen for what they break: a 38-digit NUMBER, a fraction that binary
-// floating point cannot hold, CHAR padding, a leap day, a microsecond.
+// floating point cannot hold, CHAR padding, a leap day, a microsecond, a
+// VARCHAR2(40) full of two-byte characters.
 #include "TestTables.h"
 
 #include <string>
 
 namespace standin {
+namespace {
+
+std::string fortyEnyes()
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "\xC3\xB1"; // ñ
+    return text;
+}
+
+} // namespace
 
 ResultTable torvelanTypes()
 {
     ResultTable result;
-    result.columns = {numberColumn("ID", 10, 0, false), varchar2Column("Descripción", 40),
+    result.columns = {numberColumn("ID", 10, 0, false), varchar2CharColumn("Descripción", 40),
                       numberColumn("AMOUNT"),          charColumn("CODE", 3),
                       dateColumn("CREATED"),           timestampColumn("STAMP", 6),
                       binaryDoubleColumn("RATIO")};
@@ -26,7 +38,7 @@ ResultTable torvelanTypes()
         "4", "cero", "0", "000",
         DateTime{2000, 2, 29, 23, 59, 59}, DateTime{2000, 2, 29, 23, 59, 59, 1}, 1e100,
 
-        "5", "grande", std::string(38, '9'), "Z  ",
+        "5", fortyEnyes(), std::string(38, '9'), "Z  ",
         DateTime{2026, 1, 1}, DateTime{2026, 1, 1}, -0.001,
     };
     return result;

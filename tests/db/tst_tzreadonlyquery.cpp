@@ -5,7 +5,10 @@
 #include "StandinFixture.h"
 #include "TZReadOnlyQuery.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <chrono>
+#include <thread>
 
 class tst_TZReadOnlyQuery : public QObject
 {
@@ -29,6 +32,8 @@ private slots:
     void connectionCloseClosesBoundQueries();
     void failedOpenLeavesNothing_data();
     void failedOpenLeavesNothing();
+    void slowCallEnds_data();
+    void slowCallEnds();
 
 private:
     TZConnection m_connection;
@@ -153,7 +158,7 @@ void tst_TZReadOnlyQuery::convertsValues_data()
                        << QStringList{"4", "cero", "0", "000", "2000-02-29 23:59:59",
                                       "29-FEB-00 11.59.59.000001 PM", "1e+100"};
     QTest::newRow("5") << 4
-                       << QStringList{"5", "grande", QString(38, u'9'), "Z  ", "2026-01-01 00:00:00",
+                       << QStringList{"5", QString(40, u'ñ'), QString(38, u'9'), "Z  ", "2026-01-01 00:00:00",
                                       "01-JAN-26 12.00.00.000000 AM", "-0.001"};
 }
 
@@ -297,6 +302,63 @@ void tst_TZReadOnlyQuery::failedOpenLeavesNothing()
         QCOMPARE(standinCounts().misuse, 0L);
         standinReset();
     }
+}
+
+// A slow fetch ends early, by a break from another thread (ORA-01013) or by
+// the call timeout (DPI-1067 with ORA-03156); either way the session stays
+// open and runs the next statement.
+void tst_TZReadOnlyQuery::slowCallEnds_data()
+{
+    QTest::addColumn<bool>("fromAnotherThread");
+    QTest::addColumn<unsigned>("callTimeout");
+    QTest::addColumn<int>("oracleCode");
+    QTest::addColumn<QString>("textStart");
+
+    QTest::newRow("break") << true << 0u << 1013 << "SQL Error: ORA-01013: ";
+    QTest::newRow("call timeout") << false << 50u << 3156 << "SQL Error: DPI-1067: ";
+}
+
+void tst_TZReadOnlyQuery::slowCallEnds()
+{
+    QFETCH(bool, fromAnotherThread);
+    QFETCH(unsigned, callTimeout);
+    QFETCH(int, oracleCode);
+    QFETCH(QString, textStart);
+
+    m_connection.setCallTimeout(callTimeout);
+    m_connection.open();
+    QCOMPARE(standinConfigure("fetchDelayMs:dual=60000"), 0);
+    TZReadOnlyQuery counting;
+    counting.setConnection(&m_connection);
+    counting.appendSqlLine(countingStatement);
+
+    std::thread breaker;
+    if (fromAnotherThread) {
+        breaker = std::thread([this] {
+            while (standinCounts().fetch == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            m_connection.breakExecution();
+        });
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const auto failure = failureOf([&] { counting.open(); });
+    if (breaker.joinable())
+        breaker.join();
+
+    QVERIFY(failure);
+    QCOMPARE(failure->oracleCode(), oracleCode);
+    QVERIFY2(QString::fromStdString(failure->what()).startsWith(textStart), failure->what());
+    QVERIFY(!failure->sessionLost());
+    QVERIFY(timer.elapsed() < 30000);
+    QVERIFY(!counting.isActive());
+    QCOMPARE(standinCounts().breaks, fromAnotherThread ? 1L : 0L);
+
+    QCOMPARE(standinConfigure(""), 0);
+    QVERIFY(m_connection.isConnected());
+    counting.open();
+    QCOMPARE(counting.rowCount(), 10000);
+    m_connection.setCallTimeout(0);
 }
 
 QTEST_GUILESS_MAIN(tst_TZReadOnlyQuery)

@@ -467,7 +467,7 @@ void tst_Standin::describesTypes_data()
     QTest::addColumn<int>("scale");
 
     QTest::newRow("NUMBER(10,0)") << QByteArray(typesSql) << 1 << int(SQLT_NUM) << 22 << 10 << 0;
-    QTest::newRow("VARCHAR2(40)") << QByteArray(typesSql) << 2 << int(SQLT_CHR) << 40 << 0 << 0;
+    QTest::newRow("VARCHAR2(40 CHAR): four bytes a character") << QByteArray(typesSql) << 2 << int(SQLT_CHR) << 160 << 0 << 0;
     QTest::newRow("NUMBER") << QByteArray(typesSql) << 3 << int(SQLT_NUM) << 22 << 0 << -127;
     QTest::newRow("CHAR(3)") << QByteArray(typesSql) << 4 << int(SQLT_AFC) << 3 << 0 << 0;
     QTest::newRow("DATE") << QByteArray(typesSql) << 5 << int(SQLT_DAT) << 7 << 0 << 0;
@@ -826,7 +826,7 @@ void tst_Standin::returnsTestTablesAsText()
                  {"3", "x", "12345678901234567890.123456789", "X  ", "01-JAN-99", "01-JAN-99 12.00.00.000000 AM",
                   "-2.25E+000"},
                  {"4", "cero", "0", "000", "29-FEB-00", "29-FEB-00 11.59.59.000001 PM", "1.0E+100"},
-                 {"5", "grande", nines, "Z  ", "01-JAN-26", "01-JAN-26 12.00.00.000000 AM", "-1.0E-003"},
+                 {"5", QString(40, u'ñ').toUtf8(), nines, "Z  ", "01-JAN-26", "01-JAN-26 12.00.00.000000 AM", "-1.0E-003"},
              }));
     c.close();
 }

@@ -330,7 +330,7 @@ void tst_StandinOdpi::convertsTheTestTable()
     // one by one, BINARY_DOUBLE as a C double.
     const QByteArray trace(standinTraceText());
     for (const char *define :
-         {"pos=1 dty=6 size=22 -> 0", "pos=2 dty=1 size=40 rcodes -> 0", "pos=3 dty=6 size=22 -> 0",
+         {"pos=1 dty=6 size=22 -> 0", "pos=2 dty=1 size=160 rcodes -> 0", "pos=3 dty=6 size=22 -> 0",
           "pos=4 dty=96 size=3 rcodes -> 0", "pos=5 dty=156 size=8 -> 0", "pos=6 dty=187 size=8 -> 0",
           "pos=7 dty=22 size=8 -> 0"})
         QVERIFY2(trace.contains(QByteArray("OCIDefineByPos2 ") + define + '\n'), define);
