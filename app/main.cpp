@@ -2,9 +2,11 @@
 // the message loop.
 #include "ApplicationSetup.h"
 #include "CommandLine.h"
+#include "RoundTripWorker.h"
 #include "UnidadMenuPrincipal.h"
 
 #include <QApplication>
+#include <cstdlib>
 
 namespace {
 
@@ -31,5 +33,10 @@ int main(int argc, char *argv[])
     // Deletes itself when closed, which ends the session before exec() returns.
     auto *formMenuPrincipal = new TformMenuPrincipal;
     formMenuPrincipal->show();
-    return application.exec();
+    const int exitCode = application.exec();
+    // A client call that never returned still runs on an abandoned thread;
+    // the static destructors must not run under it.
+    if (RoundTripWorker::anyAbandoned())
+        std::_Exit(exitCode);
+    return exitCode;
 }

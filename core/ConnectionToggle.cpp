@@ -8,39 +8,6 @@
 
 namespace {
 
-class CaptionReport
-{
-public:
-    CaptionReport(const TZConnection &connection, ConnectionPanel &panel)
-        : m_connection(connection), m_panel(panel) {}
-    ~CaptionReport()
-    {
-        m_panel.setConnectButtonCaption(m_connection.isConnected() ? disconnectCaption : connectCaption);
-    }
-    CaptionReport(const CaptionReport &) = delete;
-    CaptionReport &operator=(const CaptionReport &) = delete;
-
-private:
-    const TZConnection &m_connection;
-    ConnectionPanel &m_panel;
-};
-
-// A failing view leaves the session alone, unless the failure says the
-// session is gone: then it is released at once, so that the window does not
-// offer to disconnect what no longer exists and the next click does not fail
-// a second time for the same fault.
-void refreshViews(DatabaseMonitor &monitor)
-{
-    try {
-        for (MonitoringView *view : monitor.views())
-            view->refresh();
-    } catch (const Failure &failure) {
-        if (failure.sessionLost())
-            monitor.conexionBD().dropSession();
-        throw;
-    }
-}
-
 // The four settings are stored before the port is converted, so a bad port
 // still leaves them in the connection.
 void copySettings(TZConnection &connection, const ConnectionPanel &panel)
@@ -52,25 +19,39 @@ void copySettings(TZConnection &connection, const ConnectionPanel &panel)
     connection.setPort(portFromText(panel.portText()));
 }
 
+// How every round trip ends for the panel.
+DatabaseMonitor::Report reportTo(DatabaseMonitor &monitor, ConnectionPanel &panel)
+{
+    return [&monitor, &panel](const DatabaseMonitor::Outcome &outcome) {
+        panel.setConnectButtonCaption(monitor.conexionBD().isConnected() ? disconnectCaption : connectCaption);
+        if (outcome.failure)
+            panel.reportFailure(*outcome.failure);
+        else if (!outcome.logonWarning.isEmpty())
+            panel.showLogonWarning(outcome.logonWarning);
+    };
+}
+
 } // namespace
 
 void bConectarClick(DatabaseMonitor &monitor, ConnectionPanel &panel)
 {
-    TZConnection &connection = monitor.conexionBD();
-    const CaptionReport captionReport(connection, panel);
-
-    // A close that fails still releases the session, so the next click
-    // connects anew; the failure reaches the user.
-    if (connection.isConnected()) {
-        connection.close();
+    if (monitor.isBusy()) {
+        monitor.cancel();
         return;
     }
+    // A close that fails still releases the session, so the next click
+    // connects anew; the failure reaches the user.
+    if (monitor.conexionBD().isConnected()) {
+        monitor.disconnect(reportTo(monitor, panel));
+        return;
+    }
+    copySettings(monitor.conexionBD(), panel);
+    monitor.connectAndRefresh(reportTo(monitor, panel));
+}
 
-    copySettings(connection, panel);
-    // One logon attempt per click: a refused open ends the click, so no view
-    // tries to log on again behind the user's back.
-    connection.open();
-    refreshViews(monitor);
-    if (const QString warning = connection.logonWarning(); !warning.isEmpty())
-        panel.showLogonWarning(warning);
+void refreshClick(DatabaseMonitor &monitor, ConnectionPanel &panel)
+{
+    if (monitor.isBusy() || !monitor.conexionBD().isConnected())
+        return;
+    monitor.refresh(reportTo(monitor, panel));
 }

@@ -1,10 +1,13 @@
 // The connect button's logic: one click closes an open session, or copies the
-// panel's settings into the connection, opens it and refreshes the four views.
+// panel's settings into the connection, opens it and refreshes the four views
+// on the monitor's worker thread; a click while that runs cancels it. F5's
+// refresh runs the views again on the open session.
 #pragma once
 
 #include <QString>
 
 class DatabaseMonitor;
+class Failure;
 
 inline const QString connectCaption = QStringLiteral("C&onectar");
 inline const QString disconnectCaption = QStringLiteral("Desc&onectar");
@@ -20,12 +23,19 @@ public:
     virtual QString hostText() const = 0;     // txtServidor
     virtual QString portText() const = 0;     // txtPuerto
     virtual void setConnectButtonCaption(const QString &caption) = 0; // bConectar
+    // The failure that ended a round trip, once.
+    virtual void reportFailure(const Failure &failure) = 0;
     // A warning the session opened with (an expiring password), shown once
     // the views are filled; the session stays open.
     virtual void showLogonWarning(const QString &message) = 0;
 };
 
-// Throws Failure when the click ends with a failure; the caption then already
-// tells whether the connection is open. A failure that means the session is
-// gone releases it at once, so the caption reads "C&onectar".
+// Starts the click and returns at once; its outcome reaches the panel (caption
+// on every way out, a failure, a warning) when the round trip ends, which may
+// be later. Throws Failure only when the port text is not a number, before any
+// attempt. A click while a connect or refresh runs cancels it.
 void bConectarClick(DatabaseMonitor &monitor, ConnectionPanel &panel);
+
+// Runs the four views again on the open session; does nothing while another
+// round trip runs or when no session is open.
+void refreshClick(DatabaseMonitor &monitor, ConnectionPanel &panel);

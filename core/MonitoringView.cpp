@@ -15,10 +15,29 @@ MonitoringView::MonitoringView(const QString &queryName, const QString &dataSour
 void MonitoringView::refresh()
 {
     m_query.close();
-    m_query.clearSql();
-    for (const QString &line : m_statementLines)
-        m_query.appendSqlLine(line);
+    replaceSql();
     m_query.open();
     if (m_firstColumnWidth > 0)
         emit firstColumnWidthRequested(m_firstColumnWidth);
+}
+
+QByteArray MonitoringView::statement() const
+{
+    return TZReadOnlyQuery::statementText(m_statementLines).toUtf8();
+}
+
+void MonitoringView::adopt(QueryResult result)
+{
+    m_query.close();
+    replaceSql();
+    m_query.adoptResult(std::move(result));
+    if (m_firstColumnWidth > 0)
+        emit firstColumnWidthRequested(m_firstColumnWidth);
+}
+
+void MonitoringView::replaceSql()
+{
+    m_query.clearSql();
+    for (const QString &line : m_statementLines)
+        m_query.appendSqlLine(line);
 }

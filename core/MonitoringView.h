@@ -1,6 +1,6 @@
 // One monitoring view: a fixed statement run as a read-only query on the
 // monitor's connection, and the data source a grid shows it through.
-// GUI thread only.
+// The window's thread only.
 #pragma once
 
 #include "TDataSource.h"
@@ -29,10 +29,18 @@ public:
     // it. A failure leaves the query closed and propagates as Failure.
     void refresh();
 
+    // The statement as the query sends it, for running elsewhere.
+    QByteArray statement() const;
+    // The refresh with the open step done elsewhere: closes the query,
+    // replaces its SQL and makes `result` (of statement()) its open result.
+    void adopt(QueryResult result);
+
 signals:
     void firstColumnWidthRequested(int pixels);
 
 private:
+    void replaceSql();
+
     TZReadOnlyQuery m_query;
     TDataSource m_dataSource;
     const QStringList m_statementLines;

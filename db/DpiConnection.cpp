@@ -3,6 +3,7 @@
 // another.
 #include "DpiConnection.h"
 
+#include "ClientLibrary.h"
 #include "DbLogging.h"
 #include "DpiError.h"
 
@@ -90,4 +91,13 @@ void DpiConnection::breakExecution() noexcept
 void DpiConnection::setCallTimeout(unsigned milliseconds)
 {
     checkDpi(m_context, dpiConn_setCallTimeout(m_conn, milliseconds));
+}
+
+std::shared_ptr<DpiConnection> logOn(const LogonSettings &settings)
+{
+    auto session =
+        std::make_shared<DpiConnection>(ClientLibrary::context(), settings.user, settings.password, settings.database);
+    if (settings.callTimeout > 0)
+        session->setCallTimeout(settings.callTimeout);
+    return session;
 }

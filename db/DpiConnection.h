@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 struct dpiConn;
 struct dpiContext;
@@ -50,3 +51,16 @@ private:
     dpiConn *m_conn = nullptr;
     QString m_logonWarning;
 };
+
+// What a logon needs.
+struct LogonSettings
+{
+    QString user;
+    QString password;
+    QString database;         // the connect identifier, unchanged
+    unsigned callTimeout = 0; // milliseconds a round trip may take; 0: no limit
+};
+
+// Loads the client library when needed and logs on with `settings`. Throws
+// Failure and holds nothing on any failure. Any thread.
+std::shared_ptr<DpiConnection> logOn(const LogonSettings &settings);

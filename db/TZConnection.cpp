@@ -3,11 +3,10 @@
 #include "TZConnection.h"
 
 #include "DbLogging.h"
-#include "ClientLibrary.h"
 #include "DpiConnection.h"
 #include "TZReadOnlyQuery.h"
 
-#include <QScopeGuard>
+#include <utility>
 
 TZConnection::TZConnection(QObject *parent) : QObject(parent) {}
 
@@ -24,12 +23,13 @@ void TZConnection::open()
 {
     if (isConnected())
         return;
-    // The password is kept only for the attempt: each logon is given it anew.
-    const auto forgetPassword = qScopeGuard([this] { m_password.clear(); });
-    auto session = std::make_unique<DpiConnection>(ClientLibrary::context(), m_user, m_password, m_database);
-    if (m_callTimeout > 0)
-        session->setCallTimeout(m_callTimeout);
-    m_session = std::move(session);
+    m_session = logOn(takeLogonSettings());
+}
+
+LogonSettings TZConnection::takeLogonSettings()
+{
+    // The password is kept only for one attempt: each logon is given it anew.
+    return {m_user, std::exchange(m_password, QString()), m_database, m_callTimeout};
 }
 
 void TZConnection::close()
@@ -38,19 +38,20 @@ void TZConnection::close()
         return;
     closeQueries();
     // The session object goes whether or not its close succeeded.
-    const std::unique_ptr<DpiConnection> session = std::move(m_session);
+    const std::shared_ptr<DpiConnection> session = std::move(m_session);
     session->close();
 }
 
-void TZConnection::dropSession() noexcept
+std::shared_ptr<DpiConnection> TZConnection::takeSession()
 {
     closeQueries();
-    m_session.reset();
+    return std::move(m_session);
 }
 
-QString TZConnection::logonWarning() const
+void TZConnection::adoptSession(std::shared_ptr<DpiConnection> session)
 {
-    return m_session ? m_session->logonWarning() : QString();
+    Q_ASSERT(!m_session);
+    m_session = std::move(session);
 }
 
 void TZConnection::breakExecution() noexcept

@@ -3,13 +3,14 @@
 // closing the connection closes them first.
 #pragma once
 
+#include "DpiConnection.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
 
 class TZReadOnlyQuery;
-class DpiConnection;
 
 class TZConnection : public QObject
 {
@@ -74,9 +75,9 @@ public:
     // successful or not.
     void open();
 
-    // The warning the open session logged on with (ORA-28002, the password
-    // will expire), or empty.
-    QString logonWarning() const;
+    // The settings for one logon attempt, elsewhere (on a worker thread);
+    // clears Password as open() does.
+    LogonSettings takeLogonSettings();
 
     // Closes every bound query (ignoring their errors), then rolls back, ends
     // the session and detaches. Does nothing when not connected. When one of
@@ -84,10 +85,6 @@ public:
     // ignored), the session is released all the same, and the first failure
     // is thrown: the connection is closed either way.
     void close();
-
-    // Releases the session as close() does, but reports nothing. For a
-    // session the server has already lost.
-    void dropSession() noexcept;
 
     // Interrupts the statement running on the session in another thread: it
     // fails with ORA-01013 and the session stays open. Harmless when nothing
@@ -97,6 +94,15 @@ public:
 
     // The open session, for the queries of this layer; null when closed.
     DpiConnection *session() const { return m_session.get(); }
+    // The same, shared with a worker thread that runs calls on it while this
+    // thread makes none.
+    std::shared_ptr<DpiConnection> sharedSession() const { return m_session; }
+    // Takes a session opened elsewhere (on a worker thread) as this
+    // connection's own; the connection must be closed.
+    void adoptSession(std::shared_ptr<DpiConnection> session);
+    // Closes every bound query and hands the session over (to be closed
+    // elsewhere); afterwards the connection is closed. Null when it was.
+    std::shared_ptr<DpiConnection> takeSession();
 
 private:
     friend class TZReadOnlyQuery;
@@ -116,6 +122,6 @@ private:
     bool m_sqlHourGlass = true;
     bool m_loginPrompt = false;
     unsigned m_callTimeout = 0;
-    std::unique_ptr<DpiConnection> m_session;
+    std::shared_ptr<DpiConnection> m_session;
     QList<TZReadOnlyQuery *> m_queries;
 };

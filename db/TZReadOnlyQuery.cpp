@@ -29,8 +29,13 @@ void TZReadOnlyQuery::setConnection(TZConnection *connection)
 
 QString TZReadOnlyQuery::statementText() const
 {
+    return statementText(m_sql);
+}
+
+QString TZReadOnlyQuery::statementText(const QStringList &lines)
+{
     QString text;
-    for (const QString &line : m_sql)
+    for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
     return text;
 }
@@ -42,7 +47,11 @@ void TZReadOnlyQuery::open()
     if (!m_connection)
         throw Failure("The query has no connection");
     m_connection->open();
-    QueryResult result = runQuery(*m_connection->session(), statementText().toUtf8());
+    adoptResult(runQuery(*m_connection->session(), statementText().toUtf8()));
+}
+
+void TZReadOnlyQuery::adoptResult(QueryResult result)
+{
     emit aboutToChange();
     m_result = std::move(result);
     m_active = true;

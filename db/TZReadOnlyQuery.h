@@ -32,6 +32,7 @@ public:
     void appendSqlLine(const QString &line) { m_sql.append(line); }
     // The statement as sent: every line followed by CR LF.
     QString statementText() const;
+    static QString statementText(const QStringList &lines);
 
     bool isActive() const { return m_active; }
 
@@ -39,6 +40,9 @@ public:
     // session), describes the columns and fetches every row. Throws Failure
     // and stays closed on any failure.
     void open();
+    // Makes `result`, produced by running statementText() elsewhere (on a
+    // worker thread), the open result, replacing any current one.
+    void adoptResult(QueryResult result);
     // Drops the result; does nothing when closed.
     void close();
 

@@ -3,8 +3,11 @@
 
 #include "EdgeAnchors.h"
 #include "ErrorBox.h"
+#include "Failure.h"
+#include "GridPosition.h"
 #include "PanelSettings.h"
 
+#include <QShortcut>
 #include <QShowEvent>
 #include <array>
 
@@ -14,7 +17,7 @@ constexpr QPoint designedPosition(192, 114);
 }
 
 TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TformMenuPrincipal>())
+    : QWidget(parent), ui(std::make_unique<Ui::TformMenuPrincipal>()), m_live(new LiveControls(this))
 {
     ui->setupUi(this);
     restorePanelTexts();
@@ -30,10 +33,19 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     const std::array<MonitoringView *, 4> views = m_monitor.views();
     for (std::size_t i = 0; i < grids.size(); ++i) {
         grids[i]->setModel(&views[i]->dataSource());
+        new GridPosition(grids[i], &views[i]->dataSource());
         connect(views[i], &MonitoringView::firstColumnWidthRequested, grids[i], &DataGrid::setFirstColumnWidth);
     }
 
+    ui->tab->setCornerWidget(m_live, Qt::TopRightCorner);
     connect(ui->bConectar, &QPushButton::clicked, this, &TformMenuPrincipal::bConectarClick);
+    connect(m_live, &LiveControls::refreshRequested, this, &TformMenuPrincipal::refreshViews);
+    connect(&m_monitor, &DatabaseMonitor::activityChanged, this, &TformMenuPrincipal::showActivity);
+    connect(&m_monitor, &DatabaseMonitor::viewsRefreshed, m_live, &LiveControls::showRefreshed);
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
+            &TformMenuPrincipal::refreshViews);
+    // Escape cancels only what runs; otherwise it does nothing, as designed.
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, &m_monitor, &DatabaseMonitor::cancel);
 }
 
 TformMenuPrincipal::~TformMenuPrincipal() = default;
@@ -45,10 +57,19 @@ void TformMenuPrincipal::bConectarClick()
     } catch (const std::exception &failure) {
         showErrorBox(failure, this);
     }
-    // A click that leaves the session open connected it, even when a view
-    // failed afterwards: the caption reads "Desc&onectar".
-    if (m_monitor.conexionBD().isConnected())
-        rememberPanelTexts();
+}
+
+void TformMenuPrincipal::refreshViews()
+{
+    ::refreshClick(m_monitor, *this);
+}
+
+void TformMenuPrincipal::showActivity(DatabaseMonitor::Activity activity)
+{
+    const bool busy = activity != DatabaseMonitor::Activity::Idle;
+    for (QLineEdit *edit : {ui->txtUsuario, ui->txtContrasena, ui->txtBD, ui->txtServidor, ui->txtPuerto})
+        edit->setReadOnly(busy);
+    m_live->showActivity(activity, m_monitor.conexionBD().isConnected());
 }
 
 void TformMenuPrincipal::FormShow()
@@ -105,9 +126,20 @@ QString TformMenuPrincipal::portText() const
     return ui->txtPuerto->text();
 }
 
+// Every round trip ends here. A click that leaves the session open connected
+// it, even when a view failed afterwards: the caption reads "Desc&onectar".
 void TformMenuPrincipal::setConnectButtonCaption(const QString &caption)
 {
     ui->bConectar->setText(caption);
+    m_live->showActivity(m_monitor.activity(), m_monitor.conexionBD().isConnected());
+    if (m_monitor.conexionBD().isConnected())
+        rememberPanelTexts();
+}
+
+void TformMenuPrincipal::reportFailure(const Failure &failure)
+{
+    m_live->stopAutoRefresh();
+    showErrorBox(failure, this);
 }
 
 void TformMenuPrincipal::showLogonWarning(const QString &message)

@@ -2,10 +2,15 @@
 // four grids, and the two handlers. It owns the monitoring core, so closing
 // the window (which deletes it) closes the views and ends the session. The
 // panel's texts but the password come back from the last connected run.
+// Round trips run on the core's worker: while one runs the window stays live,
+// the edit boxes are read-only, and a click on the button or Escape cancels.
+// F5 and the corner's refresh button run the views again; the corner's
+// interval runs them on a timer.
 #pragma once
 
 #include "ConnectionToggle.h"
 #include "DatabaseMonitor.h"
+#include "LiveControls.h"
 
 #include <QWidget>
 #include <memory>
@@ -28,6 +33,8 @@ public slots:
     void bConectarClick();
     // Makes the Tablespaces tab current.
     void FormShow();
+    // Runs the four views again on the open session (F5).
+    void refreshViews();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -39,11 +46,15 @@ private:
     QString hostText() const override;
     QString portText() const override;
     void setConnectButtonCaption(const QString &caption) override;
+    void reportFailure(const Failure &failure) override;
     void showLogonWarning(const QString &message) override;
+
+    void showActivity(DatabaseMonitor::Activity activity);
 
     void restorePanelTexts();
     void rememberPanelTexts() const;
 
     std::unique_ptr<Ui::TformMenuPrincipal> ui;
+    LiveControls *m_live;
     DatabaseMonitor m_monitor;
 };

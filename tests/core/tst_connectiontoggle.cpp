@@ -15,18 +15,6 @@
 
 namespace {
 
-// Runs one click and returns the failure it ended with ("" when none) as
-// "<oracle code>|<message>".
-QString click(DatabaseMonitor &monitor, FakePanel &panel)
-{
-    try {
-        bConectarClick(monitor, panel);
-        return {};
-    } catch (const Failure &failure) {
-        return QString::number(failure.oracleCode()) + u'|' + QString::fromStdString(failure.what());
-    }
-}
-
 QList<bool> activeViews(DatabaseMonitor &monitor)
 {
     QList<bool> active;
@@ -332,7 +320,7 @@ private slots:
         QCOMPARE(standinCounts().logon, 1);
         if (lost) {
             // Nothing was left to close: the next click connects, no second error.
-            QCOMPARE(standinCounts().liveSessions, 0);
+            QTRY_COMPARE(standinCounts().liveSessions, 0); // released on the worker
             QCOMPARE(standinConfigure(""), 0);
             QCOMPARE(click(*monitor, panel), QString());
             QCOMPARE(panel.caption, disconnectCaption);

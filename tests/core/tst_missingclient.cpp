@@ -22,18 +22,13 @@ private slots:
             "libclntsh.so.19.1, libclntsh.so.18.1, libclntsh.so.12.1, libclntsh.so.11.1 found");
 
         for (int attempt = 0; attempt < 2; ++attempt) {
-            try {
-                bConectarClick(monitor, panel);
-                QFAIL("connected without a client library");
-            } catch (const Failure &failure) {
-                QCOMPARE(QString::fromStdString(failure.what()), expected);
-            }
+            QCOMPARE(click(monitor, panel), "0|" + expected);
             QCOMPARE(panel.caption, connectCaption);
             QVERIFY(!monitor.conexionBD().isConnected());
         }
 
         qputenv("ORACLE_HOME", qgetenv("STANDIN_HOME"));
-        bConectarClick(monitor, panel);
+        QCOMPARE(click(monitor, panel), QString());
         QCOMPARE(panel.caption, disconnectCaption);
         QVERIFY(monitor.tcConexionesUsuarios().isActive());
     }

@@ -295,7 +295,7 @@ void tst_TZReadOnlyQuery::failedOpenLeavesNothing()
     // A statement is released at once; on a lost link the client keeps it
     // until the session is dropped, which is all a lost session allows.
     if (linkLost)
-        m_connection.dropSession();
+        m_connection.takeSession(); // released as it goes: all a lost session allows
     QCOMPARE(standinCounts().liveStatements, 0L);
     if (linkLost) {
         QCOMPARE(standinCounts().liveHandles, 0L);

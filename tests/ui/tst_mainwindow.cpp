@@ -7,6 +7,7 @@
 #include "ErrorBox.h"
 #include "IsolatedSettings.h"
 #include "MessageBoxCatcher.h"
+#include "RoundTrip.h"
 #include "ClientStart.h"
 #include "UnidadMenuPrincipal.h"
 
@@ -240,6 +241,7 @@ private slots:
         // A mnemonic animates the click: the button is released by a timer.
         QTest::keyClick(form, Qt::Key_O, Qt::AltModifier);
         QTRY_COMPARE(clicks.count(), 1);
+        QVERIFY(roundTripEnded(form));
         QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
         QCOMPARE(standinCounts().liveSessions, 1);
         for (int rows : gridRowCounts())
@@ -257,6 +259,7 @@ private slots:
 
         QTest::keyClick(form, Qt::Key_O, Qt::AltModifier);
         QTRY_COMPARE(clicks.count(), 2);
+        QVERIFY(roundTripEnded(form));
         QCOMPARE(button()->text(), QStringLiteral("C&onectar"));
         QCOMPARE(standinCounts().liveSessions, 0);
         QCOMPARE(gridRowCounts(), (QList<int>{0, 0, 0, 0}));
@@ -313,6 +316,7 @@ private slots:
         typePassword(password);
         MessageBoxCatcher box;
         button()->click();
+        QVERIFY(roundTripEnded(form));
 
         QCOMPARE(box.shown, 1);
         QCOMPARE(box.title, QStringLiteral("Torvelan Dravik"));
@@ -358,6 +362,7 @@ private slots:
         typePassword("expiring");
         MessageBoxCatcher box;
         button()->click();
+        QVERIFY(roundTripEnded(form));
         QCOMPARE(box.shown, 1);
         QCOMPARE(box.icon, QMessageBox::Warning);
         QCOMPARE(box.title, QStringLiteral("Torvelan Dravik"));
@@ -365,6 +370,7 @@ private slots:
         QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
         QVERIFY(!gridRowCounts().contains(0));
         button()->click();
+        QVERIFY(roundTripEnded(form));
     }
 
     // A session lost under a view is released at once: one box, empty grids,
@@ -375,6 +381,7 @@ private slots:
         QCOMPARE(standinConfigure("fetch:v$session=3113@1"), 0);
         MessageBoxCatcher box;
         button()->click();
+        QVERIFY(roundTripEnded(form));
         QCOMPARE(box.shown, 1);
         QVERIFY2(box.text.contains("3113"), qPrintable(box.text));
         QCOMPARE(button()->text(), QStringLiteral("C&onectar"));
@@ -384,9 +391,11 @@ private slots:
         QCOMPARE(standinConfigure(""), 0);
         typePassword("manager");
         button()->click();
+        QVERIFY(roundTripEnded(form));
         QCOMPARE(box.shown, 1);
         QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
         button()->click();
+        QVERIFY(roundTripEnded(form));
     }
 
     void fullStop_data()
@@ -451,6 +460,7 @@ private slots:
     {
         typePassword(QStringLiteral("manager"));
         button()->click();
+        QVERIFY(roundTripEnded(form));
         QCOMPARE(standinCounts().liveSessions, 1);
 
         QVERIFY(form->close());

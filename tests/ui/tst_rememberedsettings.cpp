@@ -5,6 +5,7 @@
 #include "ApplicationSetup.h"
 #include "IsolatedSettings.h"
 #include "MessageBoxCatcher.h"
+#include "RoundTrip.h"
 #include "ClientStart.h"
 #include "UnidadMenuPrincipal.h"
 
@@ -70,8 +71,10 @@ class tst_RememberedSettings : public QObject
         TformMenuPrincipal form;
         typeTexts(form, texts);
         button(form)->click();
+        QVERIFY(roundTripEnded(&form));
         QCOMPARE(button(form)->text(), QStringLiteral("Desc&onectar"));
         button(form)->click();
+        QVERIFY(roundTripEnded(&form));
         QCOMPARE(button(form)->text(), QStringLiteral("C&onectar"));
     }
 
@@ -115,6 +118,7 @@ private slots:
             typeTexts(form, {"SYSTEM", "dbhost", "1522", "torvelan", "wrong"});
             MessageBoxCatcher box;
             button(form)->click();
+            QVERIFY(roundTripEnded(&form));
             QCOMPARE(box.shown, 1);
             QVERIFY(box.text.contains(QStringLiteral("ORA-01017")));
         }

@@ -1,0 +1,68 @@
+// Qt's worker pattern: a context object living on a QThread takes queued
+// functions. A client call cannot be interrupted from outside except by the
+// break call, so a thread stuck in, say, an attach is abandoned rather than
+// waited for.
+#include "RoundTripWorker.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> abandoned{false};
+constexpr std::chrono::milliseconds destructionWait{900};
+
+} // namespace
+
+RoundTripWorker::RoundTripWorker() : m_thread(new QThread), m_context(new QObject)
+{
+    m_thread->setObjectName(QStringLiteral("round trips"));
+    m_context->moveToThread(m_thread);
+    m_thread->start();
+}
+
+RoundTripWorker::~RoundTripWorker()
+{
+    stop(destructionWait);
+}
+
+void RoundTripWorker::post(std::function<void()> job)
+{
+    QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+}
+
+bool RoundTripWorker::stop(std::chrono::milliseconds timeout)
+{
+    if (!m_thread)
+        return true;
+    m_thread->quit();
+    const bool finished = m_thread->wait(QDeadlineTimer(timeout));
+    if (finished) {
+        delete m_context;
+        delete m_thread;
+    } else {
+        abandoned = true;
+    }
+    m_context = nullptr;
+    m_thread = nullptr;
+    return finished;
+}
+
+bool RoundTripWorker::anyAbandoned()
+{
+    return abandoned;
+}
+
+void Mailbox::deliver(std::function<void()> function)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_receiver)
+        QMetaObject::invokeMethod(m_receiver, std::move(function), Qt::QueuedConnection);
+}
+
+void Mailbox::close()
+{
+    const std::lock_guard lock(m_mutex);
+    m_receiver = nullptr;
+}
