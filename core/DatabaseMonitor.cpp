@@ -124,7 +124,7 @@ std::shared_ptr<DatabaseMonitor::Job> DatabaseMonitor::begin(Activity activity, 
     return m_job;
 }
 
-void DatabaseMonitor::end(const std::shared_ptr<Job> &job, Outcome outcome)
+void DatabaseMonitor::end(std::shared_ptr<Job> job, Outcome outcome)
 {
     if (job != m_job)
         return;

@@ -100,7 +100,7 @@ private:
     std::shared_ptr<Job> begin(Activity activity, Report done);
     // Reports the outcome of the current job; a job cancelled or replaced
     // meanwhile (stale) is not reported again.
-    void end(const std::shared_ptr<Job> &job, Outcome outcome);
+    void end(std::shared_ptr<Job> job, Outcome outcome);
     void finishViews(const std::shared_ptr<Job> &job, RoundTripResult &result);
     // Hands a session this thread no longer shows to the worker, which closes
     // it: no round trip on this thread.

@@ -26,9 +26,9 @@ QByteArray MonitoringView::statement() const
     return TZReadOnlyQuery::statementText(m_statementLines).toUtf8();
 }
 
+// One reset from the old rows to the new: a grid can keep its place.
 void MonitoringView::adopt(QueryResult result)
 {
-    m_query.close();
     replaceSql();
     m_query.adoptResult(std::move(result));
     if (m_firstColumnWidth > 0)

@@ -31,8 +31,8 @@ public:
 
     // The statement as the query sends it, for running elsewhere.
     QByteArray statement() const;
-    // The refresh with the open step done elsewhere: closes the query,
-    // replaces its SQL and makes `result` (of statement()) its open result.
+    // The refresh with the open step done elsewhere: replaces the query's SQL
+    // and its rows, open or not, with `result` (of statement()).
     void adopt(QueryResult result);
 
 signals:

@@ -8,6 +8,7 @@
 #include "StandinCheck.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include <functional>
@@ -372,6 +373,90 @@ private slots:
         QCOMPARE(c.sessionEnd, 1);
         QCOMPARE(c.detach, 1);
         QCOMPARE(c.liveSessions, 0);
+    }
+
+    // The click returns at once and the event loop turns while the attach
+    // sleeps; a second click cancels: caption "C&onectar" at once, nothing
+    // reported, and the worker closes what the late logon opens.
+    void cancelDuringSlowAttach()
+    {
+        QCOMPARE(standinConfigure("attachDelayMs=1500"), 0);
+        bConectarClick(*monitor, panel);
+        QVERIFY(monitor->isBusy());
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(10);
+        QTest::qWait(200);
+        QVERIFY2(ticks >= 5, QByteArray::number(ticks).constData());
+
+        bConectarClick(*monitor, panel);
+        QVERIFY(!monitor->isBusy());
+        QCOMPARE(panel.caption, connectCaption);
+        QVERIFY(!monitor->conexionBD().isConnected());
+        QTRY_COMPARE_WITH_TIMEOUT(standinCounts().logon, 1, 10000);
+        QTRY_COMPARE(standinCounts().liveSessions, 0);
+        QCOMPARE(activeViews(*monitor), allClosed);
+        QCOMPARE(panel.failures, QStringList());
+        QCOMPARE(panel.caption, connectCaption);
+    }
+
+    // A cancel while a view's fetch runs interrupts it with the break call:
+    // the connect ends closed, with nothing reported and nothing left.
+    void cancelDuringSlowFetch()
+    {
+        QCOMPARE(standinConfigure("fetchDelayMs:v$session=60000"), 0);
+        bConectarClick(*monitor, panel);
+        QTRY_VERIFY_WITH_TIMEOUT(standinCounts().fetch > 0 && standinCounts().execute >= 3, 10000);
+        bConectarClick(*monitor, panel);
+        QCOMPARE(panel.caption, connectCaption);
+        QVERIFY(!monitor->conexionBD().isConnected());
+        QCOMPARE(activeViews(*monitor), allClosed);
+        QTRY_COMPARE(standinCounts().liveSessions, 0);
+        QCOMPARE(standinCounts().breaks, 1);
+        QCOMPARE(panel.failures, QStringList());
+    }
+
+    // A refresh runs the four statements again on the open session: no
+    // logon, four executes, the new rows in place.
+    void refreshShowsNewData()
+    {
+        QCOMPARE(click(*monitor, panel), QString());
+        QCOMPARE(monitor->tcConexionesUsuarios().rowCount(), 20);
+        standinReset();
+        QCOMPARE(standinConfigure("sessions=30"), 0);
+        QSignalSpy refreshed(monitor.get(), &DatabaseMonitor::viewsRefreshed);
+        QSignalSpy widths(&monitor->dataFiles(), &MonitoringView::firstColumnWidthRequested);
+
+        refreshClick(*monitor, panel);
+        QVERIFY(monitor->isBusy());
+        QTRY_VERIFY(!monitor->isBusy());
+        QCOMPARE(monitor->tcConexionesUsuarios().rowCount(), 30);
+        const StandinCounters c = standinCounts();
+        QCOMPARE(c.attach, 0);
+        QCOMPARE(c.logon, 0);
+        QCOMPARE(c.execute, 4);
+        QCOMPARE(refreshed.size(), 1);
+        QCOMPARE(widths.size(), 1);
+        QCOMPARE(panel.caption, disconnectCaption);
+        QCOMPARE(panel.failures, QStringList());
+    }
+
+    // A failing refresh is reported once; the views before it are fresh, the
+    // failing one closed, the later ones as they were, the session open.
+    void failingRefreshKeepsTheSession()
+    {
+        QCOMPARE(click(*monitor, panel), QString());
+        QCOMPARE(standinConfigure("execute:v$datafile=942"), 0);
+        refreshClick(*monitor, panel);
+        QTRY_VERIFY(!monitor->isBusy());
+        QCOMPARE(panel.failures.size(), 1);
+        QVERIFY2(panel.failures.first().startsWith("942|"), qPrintable(panel.failures.first()));
+        QCOMPARE(activeViews(*monitor), (QList<bool>{true, false, true, true}));
+        QVERIFY(monitor->conexionBD().isConnected());
+        QCOMPARE(panel.caption, disconnectCaption);
+        QCOMPARE(standinConfigure(""), 0);
+        QCOMPARE(click(*monitor, panel), QString());
     }
 };
 

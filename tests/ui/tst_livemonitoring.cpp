@@ -1,0 +1,177 @@
+// The window while round trips run on the monitor's worker: it stays live and
+// says what runs, the button or Escape cancels, closing it ends at once, F5
+// and the auto-refresh run the views again, and a grid keeps its place.
+#include "ApplicationSetup.h"
+#include "ClientStart.h"
+#include "IsolatedSettings.h"
+#include "MessageBoxCatcher.h"
+#include "RoundTrip.h"
+#include "UnidadMenuPrincipal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+class tst_LiveMonitoring : public QObject
+{
+    Q_OBJECT
+
+    IsolatedSettings settings;
+    QPointer<TformMenuPrincipal> form;
+
+    template <typename T>
+    T *control(const char *name) const
+    {
+        return form->findChild<T *>(QString::fromLatin1(name));
+    }
+    QPushButton *button() const { return control<QPushButton>("bConectar"); }
+    QString busyText() const { return control<QLabel>("busyIndicator")->text(); }
+    int sessionRows() const { return control<QTableView>("tablaConexionesUsuarios")->model()->rowCount(); }
+
+    void connectNow()
+    {
+        button()->click();
+        QVERIFY(roundTripEnded(form));
+        QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        startClientLibrary();
+        setUpApplication();
+    }
+
+    void init()
+    {
+        standinReset();
+        QFile::remove(settings.filePath());
+        form = new TformMenuPrincipal;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        control<QLineEdit>("txtContrasena")->setText("manager");
+    }
+
+    void cleanup()
+    {
+        delete form;
+        // A logon abandoned by a cancel or a close is undone on the worker.
+        QTRY_COMPARE_WITH_TIMEOUT(standinCounts().liveHandles, 0, 10000);
+        QCOMPARE(standinCounts().liveSessions, 0);
+        VERIFY_STANDIN_RELEASED();
+    }
+
+    // While the attach sleeps the window repaints, switches tabs and says
+    // what runs; the panel cannot be edited until it ends.
+    void staysLiveDuringSlowAttach()
+    {
+        QCOMPARE(standinConfigure("attachDelayMs=1000"), 0);
+        button()->click();
+        QCOMPARE(busyText(), QStringLiteral("Connecting…"));
+        QVERIFY(control<QLineEdit>("txtUsuario")->isReadOnly());
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(10);
+        auto *tab = control<QTabWidget>("tab");
+        tab->setCurrentIndex(2);
+        QCOMPARE(tab->currentIndex(), 2);
+        QVERIFY(roundTripEnded(form));
+        QVERIFY2(ticks >= 20, QByteArray::number(ticks).constData());
+        QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
+        QVERIFY(!control<QLineEdit>("txtUsuario")->isReadOnly());
+        QCOMPARE(tab->currentIndex(), 2);
+        QVERIFY(!control<QLabel>("lastRefresh")->text().isEmpty());
+    }
+
+    // Escape during a slow fetch: the statement is broken off, the connect
+    // ends closed, and no box says anything.
+    void escapeCancels()
+    {
+        QCOMPARE(standinConfigure("fetchDelayMs:v$session=60000"), 0);
+        MessageBoxCatcher box;
+        button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(standinCounts().fetch > 0 && standinCounts().execute >= 3, 10000);
+        QTest::keyClick(control<QLineEdit>("txtUsuario"), Qt::Key_Escape);
+        QCOMPARE(busyText(), QString());
+        QCOMPARE(button()->text(), QStringLiteral("C&onectar"));
+        QCOMPARE(sessionRows(), 0);
+        QTRY_COMPARE(standinCounts().liveSessions, 0);
+        QCOMPARE(standinCounts().breaks, 1);
+        QTest::qWait(50);
+        QCOMPARE(box.shown, 0);
+    }
+
+    // Closing the window during a round trip ends it within a second, with
+    // no box, whether a statement or an attach is running.
+    void closingDuringRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::newRow("slow fetch") << QByteArray("fetchDelayMs:v$session=60000");
+        QTest::newRow("slow attach") << QByteArray("attachDelayMs=2500");
+    }
+
+    void closingDuringRoundTrip()
+    {
+        QFETCH(QByteArray, faults);
+        QCOMPARE(standinConfigure(faults.constData()), 0);
+        MessageBoxCatcher box;
+        button()->click();
+        QTest::qWait(100);
+        QElapsedTimer timer;
+        timer.start();
+        form->close();
+        QTRY_VERIFY(form.isNull());
+        QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()).constData());
+        QCOMPARE(box.shown, 0);
+    }
+
+    // F5 runs the four views again on the same session and shows what
+    // changed; the current row stays where it was.
+    void f5ShowsChangedData()
+    {
+        connectNow();
+        QCOMPARE(sessionRows(), 20);
+        auto *grid = control<QTableView>("tablaConexionesUsuarios");
+        grid->setCurrentIndex(grid->model()->index(7, 1));
+        standinReset();
+        QCOMPARE(standinConfigure("sessions=30"), 0);
+        QTest::keyClick(form, Qt::Key_F5);
+        QVERIFY(roundTripEnded(form));
+        QCOMPARE(sessionRows(), 30);
+        QCOMPARE(standinCounts().execute, 4);
+        QCOMPARE(standinCounts().logon, 0);
+        QCOMPARE(grid->currentIndex().row(), 7);
+        QCOMPARE(grid->currentIndex().column(), 1);
+    }
+
+    // The auto-refresh runs on its own, stops at the first failure and says
+    // so once; the session stays open.
+    void autoRefreshStopsOnFailure()
+    {
+        connectNow();
+        auto *interval = control<QComboBox>("refreshInterval");
+        QCOMPARE(interval->currentData().toInt(), 0);
+        QCOMPARE(standinConfigure("execute:v$datafile=942"), 0);
+        MessageBoxCatcher box;
+        interval->setCurrentIndex(1); // every 5 s
+        QTRY_COMPARE_WITH_TIMEOUT(box.shown, 1, 10000);
+        QVERIFY2(box.text.contains("ORA-00942"), qPrintable(box.text));
+        QCOMPARE(interval->currentData().toInt(), 0);
+        QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
+        QTest::qWait(200);
+        QCOMPARE(box.shown, 1);
+    }
+};
+
+QTEST_MAIN(tst_LiveMonitoring)
+#include "tst_livemonitoring.moc"
