@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QSet>
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
@@ -42,8 +43,14 @@ std::vector<int> fittedColumnWidths(const QAbstractItemModel &model, const QTabl
     std::vector<int> widths(std::size_t(std::max(model.columnCount(), 0)));
     for (std::size_t column = 0; column < widths.size(); ++column) {
         int widest = header->isHidden() ? 0 : header->sectionSizeHint(int(column));
+        // Shaping a text costs far more than hashing it, and columns repeat
+        // their values (a status, a user): each text is measured once.
+        QSet<QString> measured;
         for (int row : rows) {
             const QString text = model.index(row, int(column)).data().toString();
+            if (measured.contains(text))
+                continue;
+            measured.insert(text);
             widest = std::max(widest, metrics.horizontalAdvance(text) + padding);
             if (widest >= widestFittedColumn)
                 break;

@@ -34,7 +34,7 @@ DataGrid::DataGrid(QWidget *parent)
     setSortingEnabled(true);
 
     connect(m_filterBar, &GridFilterBar::textChanged, &m_proxy, &GridProxyModel::setFilterText);
-    connect(m_filterBar, &GridFilterBar::closed, this, [this] {
+    connect(m_filterBar, &GridFilterBar::dismissed, this, [this] {
         updateGeometries();
         setFocus(Qt::OtherFocusReason);
     });
@@ -135,7 +135,7 @@ void DataGrid::setFirstColumnWidth(int pixels)
 
 void DataGrid::showFilter()
 {
-    m_filterBar->open();
+    m_filterBar->showWithFocus();
     updateGeometries();
 }
 

@@ -20,23 +20,23 @@ GridFilterBar::GridFilterBar(QWidget *parent)
     layout->addWidget(m_count);
 
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_text, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(escape, &QShortcut::activated, this, &GridFilterBar::close);
+    connect(escape, &QShortcut::activated, this, &GridFilterBar::clearAndHide);
     connect(m_text, &QLineEdit::textChanged, this, &GridFilterBar::textChanged);
     hide();
 }
 
-void GridFilterBar::open()
+void GridFilterBar::showWithFocus()
 {
     show();
     m_text->setFocus(Qt::ShortcutFocusReason);
     m_text->selectAll();
 }
 
-void GridFilterBar::close()
+void GridFilterBar::clearAndHide()
 {
     m_text->clear();
     hide();
-    emit closed();
+    emit dismissed();
 }
 
 void GridFilterBar::showRowCount(int shown, int all)

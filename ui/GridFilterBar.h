@@ -15,14 +15,14 @@ public:
     explicit GridFilterBar(QWidget *parent = nullptr);
 
     // Shows the bar with the focus in its text.
-    void open();
+    void showWithFocus();
     // Clears the text (emitting textChanged) and hides the bar.
-    void close();
+    void clearAndHide();
     void showRowCount(int shown, int all);
 
 signals:
     void textChanged(const QString &text);
-    void closed();
+    void dismissed();
 
 private:
     QLineEdit *m_text;
