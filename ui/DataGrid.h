@@ -1,10 +1,19 @@
 // A read-only grid over one data source: column titles from the model, a row
 // indicator column, grid lines, columns the user may drag wider or narrower,
-// Tab moving between cells. Columns are fitted to their contents whenever the
-// model is reset (a query opens or closes).
+// Tab moving between cells. Columns are fitted to a bounded sample of their
+// contents whenever the source is reset (a query opens or closes).
+// A click on a column title sorts by it, up, down, then back to the server's
+// order; Ctrl+F shows a filter line over the grid's bottom; Ctrl+C and the
+// context menu copy the selected cells or save the rows shown as CSV.
+// GUI thread only.
 #pragma once
 
+#include "GridProxyModel.h"
+
+#include <QPointer>
 #include <QTableView>
+
+class GridFilterBar;
 
 class DataGrid : public QTableView
 {
@@ -13,18 +22,40 @@ class DataGrid : public QTableView
 public:
     explicit DataGrid(QWidget *parent = nullptr);
 
+    // Shows `model` through the grid's sort and filter proxy, which is what
+    // model() returns from then on.
     void setModel(QAbstractItemModel *model) override;
+
+    // Draws the cells of `usedColumn` over a bar of their share of `sizeColumn`.
+    void setUsageBar(int usedColumn, int sizeColumn);
 
 public slots:
     // Asked for by a view after each successful refresh; a later drag or reset replaces it.
     void setFirstColumnWidth(int pixels);
+    // Shows the filter line with the focus in it.
+    void showFilter();
+    // The selected cells as tab-separated text on the clipboard, with the
+    // column titles first when whole rows are selected or `withTitles` is set.
+    void copySelection(bool withTitles = false);
+    // Asks for a file name, then saveCsv().
+    void saveAsCsv();
+    // Writes the rows shown, in the order shown, to `path` as CSV; a failure
+    // ends here, in the error box, and leaves no partial file.
+    void saveCsv(const QString &path);
 
 protected:
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void updateGeometries() override;
 
 private:
+    void addMenuActions();
     void fitColumns();
     void fitRowHeight();
+    void showRowCount();
 
-    QMetaObject::Connection m_modelReset;
+    GridProxyModel m_proxy;
+    GridFilterBar *m_filterBar;
+    QPointer<QAbstractItemModel> m_source;
+    QMetaObject::Connection m_sourceReset;
 };

@@ -37,6 +37,9 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
         connect(views[i], &MonitoringView::firstColumnWidthRequested, grids[i], &DataGrid::setFirstColumnWidth);
     }
 
+    // "MB Usados" drawn over a bar of its share of "MB Tamaño".
+    ui->tablaTablespaces->setUsageBar(3, 2);
+
     ui->tab->setCornerWidget(m_live, Qt::TopRightCorner);
     connect(ui->bConectar, &QPushButton::clicked, this, &TformMenuPrincipal::bConectarClick);
     connect(m_live, &LiveControls::refreshRequested, this, &TformMenuPrincipal::refreshViews);
@@ -44,6 +47,10 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     connect(&m_monitor, &DatabaseMonitor::viewsRefreshed, m_live, &LiveControls::showRefreshed);
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
             &TformMenuPrincipal::refreshViews);
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        if (auto *grid = ui->tab->currentWidget()->findChild<DataGrid *>())
+            grid->showFilter();
+    });
     // Escape cancels only what runs; otherwise it does nothing, as designed.
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, &m_monitor, &DatabaseMonitor::cancel);
 }

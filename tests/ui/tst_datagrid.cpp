@@ -1,0 +1,311 @@
+// The grid over a small table model: sorting by clicks on the titles, the
+// filter line, copying, saving as CSV, the usage bar, and column fitting.
+#include "DataGrid.h"
+#include "ErrorBox.h"
+#include "MessageBoxCatcher.h"
+#include "TableModel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QStringList titles{"Id", "Nombre", "MB Usados"};
+
+// Ids a..e in the server's order; names mixed in case; one NULL per column.
+const QList<QVariantList> serverRows{
+    {"a", "Beta", "9.5"},
+    {"b", QVariant(), "12345678901234567890.123456789"},
+    {"c", "alpha", QVariant()},
+    {"d", "Gamma", "-0.001"},
+    {"e", "ALPHA2", "-12"},
+};
+
+} // namespace
+
+class tst_DataGrid : public QObject
+{
+    Q_OBJECT
+
+    TableModel *model = nullptr;
+    DataGrid *grid = nullptr;
+
+    // The first column of every row shown, top to bottom.
+    QString shownIds() const
+    {
+        QString ids;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            ids += grid->model()->index(row, 0).data().toString();
+        return ids;
+    }
+
+    void clickTitle(int column)
+    {
+        QHeaderView *header = grid->horizontalHeader();
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+    }
+
+    QLabel *filterCount() const { return grid->findChild<QLabel *>("filterCount"); }
+    QLineEdit *filterText() const { return grid->findChild<QLineEdit *>("filterText"); }
+
+private slots:
+    void init()
+    {
+        model = new TableModel;
+        model->setRows(titles, serverRows, {2});
+        grid = new DataGrid;
+        grid->setModel(model);
+        grid->resize(500, 300);
+        grid->show();
+        QApplication::setActiveWindow(grid);
+        QVERIFY(QTest::qWaitForWindowActive(grid));
+    }
+
+    void cleanup()
+    {
+        delete grid;
+        delete model;
+    }
+
+    // Up, down, then the server's order again with no indicator; NULL last
+    // both ways; numbers by exact value, texts regardless of case.
+    void sortByClicks_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("afterEachClick");
+
+        QTest::newRow("number") << 2 << QStringList{"edabc", "badec", "abcde"};
+        QTest::newRow("text") << 1 << QStringList{"ceadb", "daecb", "abcde"};
+    }
+    void sortByClicks()
+    {
+        QFETCH(int, column);
+        QFETCH(QStringList, afterEachClick);
+        const Qt::SortOrder orders[] = {Qt::AscendingOrder, Qt::DescendingOrder};
+        for (int click = 0; click < afterEachClick.size(); ++click) {
+            clickTitle(column);
+            QCOMPARE(shownIds(), afterEachClick[click]);
+            const bool sorted = click < 2;
+            QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), sorted ? column : -1);
+            if (sorted)
+                QCOMPARE(grid->horizontalHeader()->sortIndicatorOrder(), orders[click]);
+        }
+    }
+
+    // The query runs again: the new rows come in the chosen order, the
+    // filter still applies, and the row count follows.
+    void sortAndFilterSurviveReset()
+    {
+        clickTitle(2);
+        clickTitle(2);
+        grid->showFilter();
+        QTest::keyClicks(filterText(), "x");
+        model->setRows(titles, {{"p", "x1", "1"}, {"q", "y", "3"}, {"r", "x2", QVariant()}, {"s", "x3", "2"}}, {2});
+        QCOMPARE(shownIds(), QStringLiteral("spr"));
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), 2);
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(filterCount()->text(), QStringLiteral("3 of 4 rows"));
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("ids");
+        QTest::addColumn<QString>("count");
+
+        QTest::newRow("any case") << "ALP" << "ce" << "2 of 5 rows";
+        QTest::newRow("in a number") << "-0.0" << "d" << "1 of 5 rows";
+        QTest::newRow("any column") << "b" << "ab" << "2 of 5 rows";
+        QTest::newRow("nothing") << "zz" << "" << "0 of 5 rows";
+        QTest::newRow("no text") << "" << "abcde" << "5 of 5 rows";
+    }
+    void filter()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, ids);
+        QFETCH(QString, count);
+
+        const QRect place = grid->geometry();
+        const QRect rowsArea = grid->viewport()->geometry();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(filterText()->isVisible());
+        QVERIFY(filterText()->hasFocus());
+        QTest::keyClicks(filterText(), text);
+        QCOMPARE(shownIds(), ids);
+        QCOMPARE(filterCount()->text(), count);
+        // The line lies inside the grid, below the rows, above the scroll bar.
+        const QWidget *bar = filterText()->parentWidget();
+        QCOMPARE(grid->geometry(), place);
+        QVERIFY(grid->rect().contains(bar->geometry()));
+        QVERIFY(grid->viewport()->geometry().bottom() < bar->geometry().top());
+
+        QTest::keyClick(filterText(), Qt::Key_Escape);
+        QVERIFY(!filterText()->isVisible());
+        QCOMPARE(filterText()->text(), QString());
+        QCOMPARE(shownIds(), QStringLiteral("abcde"));
+        QVERIFY(grid->hasFocus());
+        QCOMPARE(grid->viewport()->geometry(), rowsArea);
+    }
+
+    // Selections as (column, row, width, height) blocks of shown cells.
+    void copy_data()
+    {
+        QTest::addColumn<QList<QRect>>("blocks");
+        QTest::addColumn<bool>("withTitles");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("one cell") << QList<QRect>{{2, 0, 1, 1}} << false << "9.5";
+        QTest::newRow("block, NULL empty") << QList<QRect>{{1, 1, 2, 2}} << false << "\t12345678901234567890.123456789\nalpha\t";
+        QTest::newRow("gap stays empty") << QList<QRect>{{0, 0, 1, 1}, {2, 2, 1, 1}} << false << "a\t\n\t";
+        QTest::newRow("whole rows bring titles") << QList<QRect>{{0, 3, 3, 2}} << false
+                                                 << "Id\tNombre\tMB Usados\nd\tGamma\t-0.001\ne\tALPHA2\t-12";
+        QTest::newRow("with titles asked") << QList<QRect>{{1, 0, 1, 1}} << true << "Nombre\nBeta";
+    }
+    void copy()
+    {
+        QFETCH(QList<QRect>, blocks);
+        QFETCH(bool, withTitles);
+        QFETCH(QString, text);
+
+        QItemSelection selection;
+        for (const QRect &block : blocks)
+            selection.select(grid->model()->index(block.top(), block.left()),
+                             grid->model()->index(block.bottom(), block.right()));
+        grid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        QApplication::clipboard()->clear();
+        if (withTitles) {
+            grid->copySelection(true);
+        } else {
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        }
+        QCOMPARE(QApplication::clipboard()->text(), text);
+    }
+
+    void contextMenu()
+    {
+        QCOMPARE(grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QStringList texts;
+        for (const QAction *action : grid->actions())
+            texts.append(action->text());
+        QCOMPARE(texts, (QStringList{"Copy", "Copy with titles", "Save as CSV…"}));
+    }
+
+    // The rows as shown: sorted down by number, filtered, NULL last and empty.
+    void saveCsv()
+    {
+        clickTitle(2);
+        clickTitle(2);
+        grid->showFilter();
+        QTest::keyClicks(filterText(), "a");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tablespaces.csv");
+        grid->saveCsv(path);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("Id,Nombre,MB Usados\r\n"
+                                             "a,Beta,9.5\r\n"
+                                             "d,Gamma,-0.001\r\n"
+                                             "e,ALPHA2,-12\r\n"
+                                             "c,alpha,\r\n"));
+    }
+
+    void failedSaveShowsErrorBox()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("missing/out.csv");
+        MessageBoxCatcher box;
+        grid->saveCsv(path);
+        QCOMPARE(box.shown, 1);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.startsWith("Cannot save " + path + ": "), qPrintable(box.text));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // The used cell's left end, where no digit is drawn, shows the bar's colour.
+    void usageBar_data()
+    {
+        QTest::addColumn<QVariant>("used");
+        QTest::addColumn<QVariant>("size");
+        QTest::addColumn<QColor>("colour");
+
+        const QColor base = QApplication::palette().color(QPalette::Base);
+        QTest::newRow("half") << QVariant("50") << QVariant("100") << QColor(0xc9, 0xdc, 0xee);
+        QTest::newRow("85 %") << QVariant("85") << QVariant("100") << QColor(0xf0, 0xad, 0x4e);
+        QTest::newRow("95 %") << QVariant("95") << QVariant("100") << QColor(0xe0, 0x6c, 0x68);
+        QTest::newRow("used NULL") << QVariant() << QVariant("100") << base;
+        QTest::newRow("size 0") << QVariant("0") << QVariant("0") << base;
+    }
+    void usageBar()
+    {
+        QFETCH(QVariant, used);
+        QFETCH(QVariant, size);
+        QFETCH(QColor, colour);
+
+        model->setRows({"Tablespace", "MB Tamaño", "MB Usados"}, {{"SYSTEM", size, used}}, {1, 2});
+        grid->setUsageBar(2, 1);
+        grid->setColumnWidth(2, 200);
+        const QRect cell = grid->visualRect(grid->model()->index(0, 2));
+        const QImage shot = grid->viewport()->grab().toImage();
+        QCOMPARE(shot.pixelColor(cell.left() + 3, cell.center().y()), colour);
+    }
+
+    // With every row in the sample, the widths are Qt's own measure of the
+    // contents, at most 300 px; a reset fits again over a user's drag.
+    void fittedLikeContents()
+    {
+        const QString longName(200, u'W');
+        model->setRows({"Id", "A rather long column title", "Nombre"},
+                       {{"1", "x", "short"}, {"22", "y", longName}, {QVariant(), "z", "mid length"}}, {0});
+        QList<int> fitted;
+        for (int column = 0; column < 3; ++column)
+            fitted.append(grid->columnWidth(column));
+        grid->resizeColumnsToContents();
+        QList<int> measured;
+        for (int column = 0; column < 3; ++column)
+            measured.append(std::min(grid->columnWidth(column), 300));
+        QCOMPARE(fitted, measured);
+        QCOMPARE(fitted[2], 300);
+
+        grid->horizontalHeader()->resizeSection(0, 150);
+        model->setRows({"Id"}, {{"1"}});
+        QCOMPARE(grid->columnWidth(0), grid->horizontalHeader()->sectionSizeHint(0));
+    }
+
+    // Past the first hundred rows only a sample is measured, and the last
+    // row is always in it.
+    void sampleReachesLastRow_data()
+    {
+        QTest::addColumn<int>("wideRow");
+        QTest::addColumn<bool>("measured");
+
+        QTest::newRow("first") << 0 << true;
+        QTest::newRow("hundredth") << 99 << true;
+        QTest::newRow("last") << 99999 << true;
+        QTest::newRow("between samples") << 50001 << false;
+    }
+    void sampleReachesLastRow()
+    {
+        QFETCH(int, wideRow);
+        QFETCH(bool, measured);
+
+        QList<QVariantList> rows(100000, QVariantList{"n"});
+        rows[wideRow] = {QStringLiteral("wide enough to widen")};
+        model->setRows({"C"}, rows);
+        const int wide = grid->fontMetrics().horizontalAdvance("wide enough to widen");
+        QCOMPARE(grid->columnWidth(0) > wide, measured);
+    }
+};
+
+QTEST_MAIN(tst_DataGrid)
+#include "tst_datagrid.moc"
