@@ -165,6 +165,8 @@ private slots:
         QCOMPARE(form->pos(), QPoint(192, 114));
         QCOMPARE(form->size(), QSize(612, 585));
         QCOMPARE(form->font().pointSize(), 8);
+        // The first box of the tab order has the keyboard.
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>("txtUsuario"));
 
         QLineEdit *password = control<QLineEdit>("txtContrasena");
         QCOMPARE(password->echoMode(), QLineEdit::Password);
