@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTime>
 #include <QToolButton>
 
@@ -42,12 +43,15 @@ LiveControls::LiveControls(QWidget *parent)
     m_busy->setTextVisible(false);
     m_busy->setFixedSize(40, 10);
     m_busy->hide();
-    m_refresh->setText(tr("Refresh"));
-    m_refresh->setToolTip(tr("Run the four views again (F5)"));
+    // The corner is narrow beside the four designed tabs: an icon, short texts.
+    m_refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setToolTip(tr("Refresh: run the four views again (F5)"));
     m_refresh->setEnabled(false);
     for (int seconds : intervals)
-        m_interval->addItem(seconds == 0 ? tr("Auto: off") : tr("Every %1 s").arg(seconds), seconds);
-    m_interval->setToolTip(tr("Refresh the views on their own"));
+        m_interval->addItem(seconds == 0 ? tr("Off") : tr("%1 s").arg(seconds), seconds);
+    m_interval->setToolTip(tr("Auto-refresh: run the views again on their own"));
+    m_lastRefresh->setToolTip(tr("Time of the last refresh of all four views"));
     for (QWidget *control : std::initializer_list<QWidget *>{m_refresh, m_interval})
         control->setFocusPolicy(Qt::NoFocus);
 
@@ -85,7 +89,7 @@ void LiveControls::showActivity(DatabaseMonitor::Activity activity, bool connect
 
 void LiveControls::showRefreshed()
 {
-    m_lastRefresh->setText(tr("Updated %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    m_lastRefresh->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
 }
 
 void LiveControls::stopAutoRefresh()
