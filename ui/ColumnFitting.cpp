@@ -33,9 +33,12 @@ std::vector<int> sampledRows(int rowCount)
 
 std::vector<int> fittedColumnWidths(const QAbstractItemModel &model, const QTableView &grid)
 {
-    // What QStyledItemDelegate adds around a plain text, and the grid line.
+    // What QStyledItemDelegate adds around a plain text, and the grid line;
+    // the delegate lays text out in fractional widths, which round up by up
+    // to a pixel on each side (on X11 a fitted "READ ONLY" was elided).
     const int textMargin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-    const int padding = 2 * textMargin + (grid.showGrid() ? 1 : 0);
+    constexpr int layoutRounding = 2;
+    const int padding = 2 * textMargin + (grid.showGrid() ? 1 : 0) + layoutRounding;
     const QFontMetrics metrics = grid.fontMetrics();
     const QHeaderView *header = grid.horizontalHeader();
     const std::vector<int> rows = sampledRows(model.rowCount());
