@@ -58,6 +58,10 @@ int main(int argc, char **argv)
         for (const QString &line : MonitoringStatements::sessionsByUser)
             query.appendSqlLine(line);
         connection.open();
+        // The client's first statement and the stand-in's generated sessions
+        // are made once per process: not counted.
+        query.open();
+        query.close();
 
         std::vector<double> milliseconds;
         long fetches = 0;

@@ -103,9 +103,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no client library: %.*s\n", int(error.messageLength), error.message);
         return 1;
     }
-    dpiConn *conn = click ? nullptr : logOn();
+    // What the program's benchmarks warm up first: the client's first logon and
+    // the stand-in's generated sessions, made once per process.
     std::uint64_t sum = 0;
     long cells = 0;
+    dpiConn *conn = logOn();
+    for (const QByteArray &statement : statements)
+        sum += fetchAll(conn, statement, cells);
+    if (click) {
+        dpiConn_close(conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0);
+        dpiConn_release(conn);
+    }
+    cells = 0;
     {
         const CountedRegion counted;
         if (click) {
