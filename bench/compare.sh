@@ -21,6 +21,8 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" # the program's settings stay out of the user's
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 total() { awk '/^totals:/ { print $2 }' "$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -42,7 +44,7 @@ counted() {
 # inclusive FILE FUNCTION: instructions spent in FUNCTION and what it called.
 inclusive() {
     callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null \
-        | awk -v f="$2" 'index($0, f) { gsub(",", "", $1); print $1; found = 1; exit } END { if (!found) print 0 }'
+        | awk -v f="$2" '!found && index($0, f) { gsub(",", "", $1); print $1; found = 1 } END { if (!found) print 0 }'
 }
 
 # to_first_frame NAME COMMAND...: instructions from exec to the end of the
@@ -109,7 +111,7 @@ startup)
     done
     ;;
 scaling)
-    echo "| Sessions | Connect click | Heap kept by the views | Fetch round trips |"
+    echo "| Sessions | Connect click | Heap kept after the click | Fetch round trips |"
     echo "|---:|---:|---:|---:|"
     for count in 1000 10000 100000 1000000; do
         "$build/bench/bench_click" --markdown --runs 3 --sessions "$count"
