@@ -1,32 +1,55 @@
-// Times what the user waits for: one connect click in the real window (logon,
-// the four views, the grids fitted to their contents) and the disconnect click,
-// with a v$session of 100,000 rows in the stand-in client library.
-// Run on the offscreen platform: QT_QPA_PLATFORM=offscreen build/bench/bench_click
+// What the user waits for: the connect click in the real window (logon, the
+// four views, the grids fitted to their contents) and the disconnect click,
+// over a v$session of --sessions N rows (100,000 by default). A click counts
+// as done once the button offers the opposite action, so the measurement
+// holds whether the work runs on the window's thread or on a worker.
+// Prints medians of --runs clicks, the heap a connected window keeps and the
+// round trips of a connect; --markdown prints one row of the README's
+// scaling table instead. Under callgrind (bench/compare.sh click) only the
+// second connect click is counted, after a warm-up connect and disconnect.
+// Run on the offscreen platform.
 #include "ApplicationSetup.h"
-#include "StandinControl.h"
+#include "BenchSetup.h"
+#include "CountedRegion.h"
 #include "UnidadMenuPrincipal.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
 
-constexpr int runs = 5;
+const QString connectText = QStringLiteral("C&onectar");
+const QString disconnectText = QStringLiteral("Desc&onectar");
 
-double clickMilliseconds(QPushButton *button)
+// Clicks and returns the milliseconds until the button reads `done`.
+double click(QPushButton *button, const QString &done)
 {
     QElapsedTimer timer;
     timer.start();
     button->click();
-    QApplication::processEvents();
+    const QDeadlineTimer deadline(std::chrono::minutes(5));
+    while (button->text() != done) {
+        if (deadline.hasExpired()) {
+            std::fprintf(stderr, "the button never read %s\n", qPrintable(done));
+            std::exit(1);
+        }
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     return timer.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
@@ -35,11 +58,10 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     setUpApplication();
-    QTextStream out(stdout);
-    if (standinConfigure("sessions=100000") != 0) {
-        QTextStream(stderr) << "the stand-in refused the fault set\n";
-        return 1;
-    }
+    const QStringList arguments = QCoreApplication::arguments();
+    const long sessions = configureSessions(arguments);
+    const qsizetype runsAt = arguments.indexOf(QStringLiteral("--runs"));
+    const int runs = std::max(1, runsAt >= 0 && runsAt + 1 < arguments.size() ? arguments[runsAt + 1].toInt() : 5);
 
     // The window saves its panel texts on connect; keep the user's file out of it.
     const QTemporaryDir settingsDirectory;
@@ -50,18 +72,41 @@ int main(int argc, char **argv)
     window->findChild<QLineEdit *>(QStringLiteral("txtContrasena"))->setText(QStringLiteral("manager"));
     auto *button = window->findChild<QPushButton *>(QStringLiteral("bConectar"));
 
+    click(button, disconnectText); // warm-up: the client library loads on the first connect
+    click(button, connectText);
+
     std::vector<double> connects;
     std::vector<double> disconnects;
+    std::size_t heapKept = 0;
+    long roundTrips = 0;
+    long fetches = 0;
     for (int run = 0; run < runs; ++run) {
-        connects.push_back(clickMilliseconds(button));
-        disconnects.push_back(clickMilliseconds(button));
+        const std::size_t heapBefore = heapInUse();
+        const long roundTripsBefore = standinCount(&StandinCounters::fetchRoundTrips);
+        const long fetchesBefore = standinCount(&StandinCounters::fetch);
+        std::optional<CountedRegion> counted;
+        if (run == 0)
+            counted.emplace();
+        connects.push_back(click(button, disconnectText));
+        counted.reset();
+        heapKept = heapInUse() - std::min(heapInUse(), heapBefore);
+        roundTrips = standinCount(&StandinCounters::fetchRoundTrips) - roundTripsBefore;
+        fetches = standinCount(&StandinCounters::fetch) - fetchesBefore;
+        disconnects.push_back(click(button, connectText));
     }
     window->close();
 
-    std::sort(connects.begin(), connects.end());
-    std::sort(disconnects.begin(), disconnects.end());
-    out << "connect click (4 views, 100,000 sessions): median " << connects[runs / 2] << " ms ("
-        << connects.front() << " to " << connects.back() << ")\n"
-        << "disconnect click: median " << disconnects[runs / 2] << " ms\n";
+    if (arguments.contains(QStringLiteral("--markdown"))) {
+        std::printf("| %s | %.0f ms | %.1f MB | %ld |\n",
+                    qPrintable(QLocale(QLocale::English).toString(qlonglong(sessions))), median(connects),
+                    heapKept / 1e6, roundTrips);
+        return 0;
+    }
+    std::printf("connect click (4 views, %ld sessions): median %.1f ms of %d (%.1f to %.1f)\n", sessions,
+                median(connects), runs, *std::min_element(connects.begin(), connects.end()),
+                *std::max_element(connects.begin(), connects.end()));
+    std::printf("disconnect click: median %.1f ms\n", median(disconnects));
+    std::printf("heap kept by a connected window: %.2f MB\n", heapKept / 1e6);
+    std::printf("connect: %ld fetch calls, %ld fetch round trips\n", fetches, roundTrips);
     return 0;
 }

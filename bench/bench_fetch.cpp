@@ -1,26 +1,43 @@
-// Times the sessions-by-user view over a v$session of 100,000 rows in the
-// stand-in client library: median time of an open (execute, describe, fetch,
-// convert) and the fetch round trips it costs per 10,000 rows.
+// Opening the sessions-by-user view the way the program does, over a
+// v$session of --sessions N rows (100,000 by default) in the stand-in:
+// - the time of an open (execute, describe, fetch, store), median of --runs;
+// - the fetch calls and round trips one open costs;
+// - what the result keeps against the text it holds, and what the heap gives
+//   back when the view closes.
+// Under callgrind (bench/compare.sh fetch) only the first open is counted.
+#include "BenchSetup.h"
+#include "CountedRegion.h"
+#include "DpiQuery.h"
 #include "Failure.h"
-#include "StandinControl.h"
+#include "SentStatements.h"
 #include "TZConnection.h"
 #include "TZReadOnlyQuery.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTextStream>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
 
-constexpr int runs = 7;
+// The bytes the client delivered, against the bytes the result keeps.
+struct ResultSize {
+    std::size_t cells = 0;
+    std::size_t text = 0;
+    std::size_t kept = 0;
+};
 
-long fetchCalls()
+ResultSize sizeOf(const QueryResult &result)
 {
-    StandinCounters counters{};
-    standinCounters(&counters);
-    return counters.fetch;
+    ResultSize size;
+    for (const ResultColumn &column : result.columns) {
+        size.kept += column.footprint();
+        size.cells += column.rowCount();
+        for (std::size_t row = 0; row < column.rowCount(); ++row)
+            size.text += std::size_t(column.bytes(row).size());
+    }
+    return size;
 }
 
 } // namespace
@@ -28,43 +45,61 @@ long fetchCalls()
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    QTextStream out(stdout);
-    if (standinConfigure("sessions=100000") != 0) {
-        QTextStream(stderr) << "the stand-in refused the fault set\n";
-        return 1;
-    }
+    const QStringList arguments = QCoreApplication::arguments();
+    const long sessions = configureSessions(arguments);
+    const qsizetype runsAt = arguments.indexOf(QStringLiteral("--runs"));
+    const int runs = std::max(1, runsAt >= 0 && runsAt + 1 < arguments.size() ? arguments[runsAt + 1].toInt() : 7);
     try {
         TZConnection connection;
-        connection.setUser("system");
-        connection.setPassword("manager");
+        connection.setUser(QStringLiteral("system"));
+        connection.setPassword(QStringLiteral("manager"));
         TZReadOnlyQuery query;
         query.setConnection(&connection);
-        for (const char *line : {"select osuser, username, machine, program", "from v$session", "order by osuser"})
-            query.appendSqlLine(QString::fromLatin1(line));
+        for (const QString &line : MonitoringStatements::sessionsByUser)
+            query.appendSqlLine(line);
         connection.open();
+        // The client's first statement and the stand-in's generated sessions
+        // are made once per process: not counted.
+        query.open();
+        query.close();
 
         std::vector<double> milliseconds;
         long fetches = 0;
-        qsizetype rows = 0;
+        long roundTrips = 0;
+        std::size_t heapOpen = 0;
+        std::size_t heapLeft = 0;
         for (int run = 0; run < runs; ++run) {
-            const long fetchesBefore = fetchCalls();
+            const long fetchesBefore = standinCount(&StandinCounters::fetch);
+            const long roundTripsBefore = standinCount(&StandinCounters::fetchRoundTrips);
+            const std::size_t heapBefore = heapInUse();
             QElapsedTimer timer;
             timer.start();
+            std::optional<CountedRegion> counted;
+            if (run == 0)
+                counted.emplace();
             query.open();
+            counted.reset();
             milliseconds.push_back(timer.nsecsElapsed() / 1e6);
-            fetches = fetchCalls() - fetchesBefore;
-            rows = query.rowCount();
+            fetches = standinCount(&StandinCounters::fetch) - fetchesBefore;
+            roundTrips = standinCount(&StandinCounters::fetchRoundTrips) - roundTripsBefore;
+            heapOpen = heapInUse() - heapBefore;
             query.close();
+            heapLeft = heapInUse() - std::min(heapInUse(), heapBefore);
         }
+        const ResultSize size = sizeOf(runQuery(*connection.session(), sentText(MonitoringStatements::sessionsByUser)));
         connection.close();
 
         std::sort(milliseconds.begin(), milliseconds.end());
-        out << "sessions by user: " << rows << " rows, median " << milliseconds[runs / 2] << " ms of " << runs
-            << " runs (" << milliseconds.front() << " to " << milliseconds.back() << ")\n"
-            << "fetch calls: " << fetches << " in all, " << (rows ? fetches * 10000.0 / rows : 0)
-            << " per 10,000 rows\n";
+        std::printf("sessions by user: %ld rows, median %.1f ms of %d runs (%.1f to %.1f)\n", sessions,
+                    milliseconds[runs / 2], runs, milliseconds.front(), milliseconds.back());
+        std::printf("fetch calls: %ld, fetch round trips: %ld\n", fetches, roundTrips);
+        std::printf("cells: %zu\n", size.cells);
+        std::printf("result memory: %.2f MB kept for %.2f MB of text: %.2fx (goal <= 2x)\n", size.kept / 1e6,
+                    size.text / 1e6, double(size.kept) / double(size.text));
+        std::printf("heap taken by an open view: %.2f MB (%.2fx the text); left after close: %zu bytes\n",
+                    heapOpen / 1e6, double(heapOpen) / double(size.text), heapLeft);
     } catch (const Failure &failure) {
-        QTextStream(stderr) << failure.what() << '\n';
+        std::fprintf(stderr, "%s\n", failure.what());
         return 1;
     }
     return 0;

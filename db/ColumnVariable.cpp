@@ -135,9 +135,26 @@ ColumnVariable::ColumnVariable(ColumnVariable &&other) noexcept
 {
 }
 
-void ColumnVariable::appendTo(ResultColumn &column, std::uint32_t row) const
+// Text and numbers, nearly every cell of the monitor, skip the per-cell
+// switch: the fetch loop is most of what opening a large view costs.
+void ColumnVariable::appendRows(ResultColumn &column, std::uint32_t first, std::uint32_t count) const
 {
-    const dpiData &data = m_data[row];
+    const dpiData *const end = m_data + first + count;
+    if (m_form != Form::Text && m_form != Form::Number) {
+        for (const dpiData *data = m_data + first; data != end; ++data)
+            appendValue(column, *data);
+        return;
+    }
+    for (const dpiData *data = m_data + first; data != end; ++data) {
+        if (data->isNull)
+            column.appendNull();
+        else
+            column.append(QByteArrayView(data->value.asBytes.ptr, qsizetype(data->value.asBytes.length)));
+    }
+}
+
+void ColumnVariable::appendValue(ResultColumn &column, const dpiData &data) const
+{
     if (data.isNull) {
         column.appendNull();
         return;

@@ -28,8 +28,8 @@ public:
     ColumnVariable &operator=(const ColumnVariable &) = delete;
     ColumnVariable &operator=(ColumnVariable &&) = delete;
 
-    // Appends the value in row `row` of the buffer to `column`.
-    void appendTo(ResultColumn &column, std::uint32_t row) const;
+    // Appends rows first .. first + count - 1 of the buffer to `column`.
+    void appendRows(ResultColumn &column, std::uint32_t first, std::uint32_t count) const;
 
     // How values travel: numbers as the client's exact decimal text, binary
     // floating point as doubles or floats, dates as their fields, everything
@@ -39,6 +39,8 @@ public:
     static Field::Kind kindOf(std::uint32_t oracleType);
 
 private:
+    void appendValue(ResultColumn &column, const dpiData &data) const;
+
     Form m_form;
     dpiVar *m_var = nullptr;
     dpiData *m_data = nullptr;

@@ -64,9 +64,10 @@ QueryResult runQuery(const DpiConnection &connection, const QByteArray &statemen
         checkDpi(context, dpiStmt_fetchRows(stmt.get(), fetchArraySize, &first, &rows, &moreRows));
         ++fetchCalls;
         for (uint32_t column = 0; column < columns; ++column)
-            for (uint32_t row = first; row < first + rows; ++row)
-                variables[column].appendTo(result.columns[column], row);
+            variables[column].appendRows(result.columns[column], first, rows);
     }
+    for (ResultColumn &column : result.columns)
+        column.shrinkToFit();
     qCInfo(dbSql) << result.rowCount() << "rows," << columns << "columns," << fetchCalls << "fetch calls in"
                   << timer.elapsed() << "ms";
     return result;

@@ -3,7 +3,6 @@
 // NULL. A cell becomes a QString only when someone asks for it.
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
@@ -15,9 +14,11 @@ public:
     // Throws Failure when the column's text outgrows 4 GiB.
     void append(QByteArrayView text);
     void appendNull();
+    // Gives back what growing left unused; call once the last row is in.
+    void shrinkToFit();
 
     std::size_t rowCount() const { return m_ends.size(); }
-    bool isNull(std::size_t row) const { return m_nulls[row]; }
+    bool isNull(std::size_t row) const { return (m_nulls[row / 64] >> (row % 64)) & 1; }
     QByteArrayView bytes(std::size_t row) const;
     // A null QString for NULL; an empty one for an empty text.
     QString text(std::size_t row) const;
@@ -26,7 +27,11 @@ public:
     std::size_t footprint() const;
 
 private:
-    QByteArray m_text;
+    // Adds the NULL-flag word of the row about to be appended when it starts one.
+    void startRow();
+
+    // A plain vector: QByteArray's append costs several times as much a cell.
+    std::vector<char> m_text;
     std::vector<std::uint32_t> m_ends;
-    std::vector<bool> m_nulls;
+    std::vector<std::uint64_t> m_nulls; // bit row % 64 of word row / 64: NULL
 };

@@ -200,6 +200,8 @@ struct StmtHandle : Handle {
     std::shared_ptr<const ResultTable> result; // set by a successful execute
     std::size_t nextRow = 0;
     bool finished = false; // OCI_NO_DATA given, or the cursor cancelled
+    std::size_t rowsReceived = 0; // rows the server has sent: with the execute and in fetch round trips
+    bool serverDone = false;      // the server has told the client that no row is left
     std::optional<std::size_t> failAfterRows; // an injected fetch failure
     int failCode = 0;
 

@@ -17,6 +17,13 @@ bool hasAllDefines(const StmtHandle &stmt)
                           [](const DefineHandle *define) { return define != nullptr; });
 }
 
+void receiveRows(StmtHandle &stmt, std::size_t asked)
+{
+    const std::size_t left = stmt.result->rowCount() - stmt.rowsReceived;
+    stmt.rowsReceived += std::min(asked, left);
+    stmt.serverDone = asked > left;
+}
+
 oci::sword fetchRows(Call &call, StmtHandle &stmt, oci::ub4 nrows)
 {
     if (!stmt.result)
@@ -37,6 +44,12 @@ oci::sword fetchRows(Call &call, StmtHandle &stmt, oci::ub4 nrows)
     if (nrows == 0) { // a zero count cancels the cursor
         stmt.finished = true;
         return oci::SUCCESS;
+    }
+
+    const std::size_t held = stmt.rowsReceived - stmt.nextRow;
+    if (held < nrows && !stmt.serverDone) {
+        ++call.state().counters.fetchRoundTrips;
+        receiveRows(stmt, nrows - held + stmt.prefetchRows);
     }
 
     const ResultTable &result = *stmt.result;

@@ -66,6 +66,11 @@ struct StandinCounters {
     long breaks;       // OCIBreak calls (whether or not a call was running)
     long pings;        // OCIPing calls
     long liveThreadKeys; // thread keys made and not yet destroyed
+    long fetchRoundTrips; // OCIStmtFetch2 calls that went to the server: the rows asked for were
+                          // neither prefetched with the execute (OCI_ATTR_PREFETCH_ROWS, default 1)
+                          // nor brought by an earlier round trip, and the server had not yet
+                          // said the result was done. Each brings the missing rows plus the
+                          // prefetch count.
 };
 
 // Clears the counters, the trace, the last statement and every fault. Handles

@@ -28,6 +28,8 @@ void runStatement(LibraryState &state, StmtHandle &stmt, const Login &login)
     stmt.result.reset();
     stmt.nextRow = 0;
     stmt.finished = false;
+    stmt.rowsReceived = 0;
+    stmt.serverDone = false;
     stmt.rowsFetched = 0;
     stmt.failAfterRows.reset();
 
@@ -139,6 +141,8 @@ sword OCIStmtExecute(SvcCtx *svchp, Stmt *stmtp, Error *errhp, ub4 iters, ub4, c
             raise(cut);
         }
         runStatement(call.state(), stmt, login);
+        // The execute's own round trip brings the rows asked for and the prefetch.
+        receiveRows(stmt, std::size_t{iters} + stmt.prefetchRows);
         if (iters == 0)
             return SUCCESS;
         // A row count asks for a first fetch into defines made beforehand.

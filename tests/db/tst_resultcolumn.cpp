@@ -10,6 +10,7 @@ class tst_ResultColumn : public QObject
 
 private slots:
     void cellsComeBackAsStored();
+    void nullsAcrossWords();
     void manyRows();
 };
 
@@ -32,6 +33,22 @@ void tst_ResultColumn::cellsComeBackAsStored()
         QCOMPARE(column.isNull(std::size_t(row)), cells.at(row).isNull());
     }
     QCOMPARE(column.bytes(3).size(), 80);
+}
+
+// NULL flags live in words of 64 rows: rows on both sides of a word's edge.
+void tst_ResultColumn::nullsAcrossWords()
+{
+    ResultColumn column;
+    for (int row = 0; row < 200; ++row) {
+        if (row % 3 == 0)
+            column.appendNull();
+        else
+            column.append(QByteArray::number(row));
+    }
+    for (std::size_t row = 0; row < 200; ++row) {
+        QCOMPARE(column.isNull(row), row % 3 == 0);
+        QCOMPARE(column.text(row), row % 3 == 0 ? QString() : QString::number(row));
+    }
 }
 
 void tst_ResultColumn::manyRows()

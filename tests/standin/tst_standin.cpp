@@ -147,7 +147,7 @@ using Row = QList<QByteArray>;
 // the program's grids read them; the fetch statuses are kept in `statuses`.
 struct TextFetch {
     static constexpr sb4 width = 600;
-    static constexpr ub4 batch = 4;
+    ub4 batch = 4;
 
     ub4 columns = 0;
     std::vector<std::vector<char>> values;
@@ -355,6 +355,8 @@ private slots:
     void convertsTypedValues();
     void returnsTestTablesAsText();
     void fetchesInBatches();
+    void countsFetchRoundTrips_data();
+    void countsFetchRoundTrips();
     void holdsTheSampleInstance();
     void generatesSessions();
     void injectsFaults_data();
@@ -867,6 +869,66 @@ void tst_Standin::fetchesInBatches()
     QCOMPARE(levels[(9999 - 1) % 300], 10000);
     QCOMPARE(standinCounts().fetch, 34L);
 
+    QCOMPARE(OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT), SUCCESS);
+    c.close();
+}
+
+// Rows prefetched with the execute, or brought by an earlier round trip, cost
+// no round trip; a round trip brings the missing rows plus the prefetch, and
+// the server says the result is done only when it had fewer rows left than
+// asked, so a result of exactly the prefetch count costs one more trip.
+void tst_Standin::countsFetchRoundTrips_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QByteArray>("sql");
+    QTest::addColumn<int>("prefetch"); // -1: the client's default of one row
+    QTest::addColumn<int>("batch");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<long>("fetchCalls");
+    QTest::addColumn<long>("roundTrips");
+
+    QTest::newRow("sample view, prefetch 100") << QByteArray() << sessionsByProgramSql << 100 << 100 << 16 << 1L
+                                               << 0L;
+    QTest::newRow("sample view, default prefetch") << QByteArray() << sessionsByProgramSql << -1 << 100 << 16 << 1L
+                                                   << 1L;
+    QTest::newRow("exactly the prefetch count") << QByteArray("sessions=100") << sessionsByUserSql << 100 << 100
+                                                << 100 << 2L << 1L;
+    QTest::newRow("one row short of the prefetch") << QByteArray("sessions=100") << sessionsByUserSql << 101
+                                                   << 100 << 100 << 2L << 0L;
+    QTest::newRow("10,000 rows, prefetch 100") << QByteArray() << QByteArray(levelsSql) << 100 << 100 << 10000
+                                               << 101L << 50L;
+    QTest::newRow("10,000 rows, no prefetch") << QByteArray() << QByteArray(levelsSql) << 0 << 100 << 10000
+                                              << 101L << 101L;
+    QTest::newRow("10,000 rows, default prefetch") << QByteArray() << QByteArray(levelsSql) << -1 << 300 << 10000
+                                                   << 34L << 34L;
+}
+
+void tst_Standin::countsFetchRoundTrips()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(QByteArray, sql);
+    QFETCH(int, prefetch);
+    QFETCH(int, batch);
+    QFETCH(int, rows);
+    QFETCH(long, fetchCalls);
+    QFETCH(long, roundTrips);
+    QCOMPARE(standinConfigure(faults.constData()), 0);
+    Connection c;
+    c.open();
+    Stmt *stmt = c.prepare(sql);
+    if (prefetch >= 0) {
+        ub4 prefetchRows = ub4(prefetch);
+        QCOMPARE(OCIAttrSet(stmt, HTYPE_STMT, &prefetchRows, sizeof prefetchRows, ATTR_PREFETCH_ROWS, c.err), SUCCESS);
+    }
+    TextFetch fetch;
+    fetch.batch = ub4(batch);
+    QCOMPARE(c.execute(stmt), SUCCESS);
+    QCOMPARE(fetch.define(stmt, c.err), SUCCESS);
+    QCOMPARE(fetch.fetchAll(stmt, c.err), NO_DATA);
+    QCOMPARE(fetch.rows.size(), rows);
+    QCOMPARE(standinCounts().fetch, fetchCalls);
+    QCOMPARE(standinCounts().fetchRoundTrips, roundTrips);
+    QCOMPARE(standinCounts().execute, 1L);
     QCOMPARE(OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT), SUCCESS);
     c.close();
 }

@@ -287,6 +287,10 @@ void tst_StandinOdpi::runsTheMonitoringStatements()
 
     QCOMPARE(dpiConn_close(conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0), 0);
     QCOMPARE(dpiConn_release(conn), 0);
+    // What a server sees: each view arrives whole with its execute's prefetch.
+    const StandinCounters counters = standinCounts();
+    QCOMPARE((QList<long>{counters.attach, counters.logon, counters.execute, counters.fetchRoundTrips}),
+             (QList<long>{1, 1, 4, 0}));
 
     const QByteArray trace(standinTraceText());
     QCOMPARE(entryPoints(trace),

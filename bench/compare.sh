@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Instruction counts (callgrind) of the program beside baselines built and
+# measured in the same run, with the ratios the issue set as goals:
+#   bench/compare.sh fetch   [--sessions N]  view open vs raw ODPI-C and raw OCI loops, result memory
+#   bench/compare.sh click   [--sessions N]  connect click vs raw logon + four raw loops, grid fitting's share
+#   bench/compare.sh startup                 program vs one-QLabel program to the first painted frame
+#                                         (offscreen; on X11 too once scripts/setup xvfb ran)
+#   bench/compare.sh scaling                 the README's scaling table (wall time, no valgrind)
+# BUILD_DIR picks the build (default: build, configured RelWithDebInfo).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+what="${1:?usage: bench/compare.sh fetch|click|startup|scaling [--sessions N]}"
+shift
+sessions=100000
+[ "${1:-}" = --sessions ] && sessions="${2:?--sessions needs a count}"
+
+cmake --build "$build" -j"$(nproc)" --target bench_fetch bench_click raw_fetch raw_oci qt_minimal app >/dev/null
+export LD_LIBRARY_PATH="$build/standin/home/lib"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" # the program's settings stay out of the user's
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+total() { awk '/^totals:/ { print $2 }' "$1"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+millions() { awk -v a="$1" 'BEGIN { printf "%.1f M", a / 1e6 }'; }
+
+# counted NAME COMMAND...: the instructions of the command's counted region;
+# its output is kept in $work/NAME.txt.
+counted() {
+    local name=$1
+    shift
+    if ! valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$work/$name.out" "$@" \
+            >"$work/$name.txt" 2>"$work/$name.log"; then
+        cat "$work/$name.log" >&2
+        exit 1
+    fi
+    total "$work/$name.out"
+}
+
+# inclusive FILE FUNCTION: instructions spent in FUNCTION and what it called.
+inclusive() {
+    callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null \
+        | awk -v f="$2" '!found && index($0, f) { gsub(",", "", $1); print $1; found = 1 } END { if (!found) print 0 }'
+}
+
+# to_first_frame NAME COMMAND...: instructions from exec to the end of the
+# first backing-store flush (the first frame on screen); the program is then
+# stopped. The file of that first dump is kept as $work/NAME.out.1.
+to_first_frame() {
+    local name=$1
+    shift
+    valgrind --tool=callgrind --dump-after='QBackingStore::flush*' --callgrind-out-file="$work/$name.out" \
+        "$@" >/dev/null 2>"$work/$name.log" &
+    local pid=$!
+    for _ in $(seq 600); do
+        [ -s "$work/$name.out.1" ] && grep -q '^totals:' "$work/$name.out.1" && break
+        sleep 0.5
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [ -s "$work/$name.out.1" ] || { echo "$name never painted" >&2; cat "$work/$name.log" >&2; exit 1; }
+    total "$work/$name.out.1"
+}
+
+case "$what" in
+fetch)
+    program=$(counted fetch "$build/bench/bench_fetch" --runs 1 --sessions "$sessions")
+    odpi=$(counted raw_fetch "$build/bench/raw_fetch" --sessions "$sessions")
+    oci=$(counted raw_oci "$build/bench/raw_oci" --sessions "$sessions")
+    cells=$(awk '/^cells:/ { print $2 }' "$work/fetch.txt")
+    echo "sessions-by-user view, $sessions rows ($cells cells), instructions:"
+    echo "  program (TZReadOnlyQuery::open) $(millions "$program"), raw ODPI-C loop $(millions "$odpi"), raw OCI loop $(millions "$oci")"
+    echo "  program / raw ODPI-C: $(ratio "$program" "$odpi")x (goal <= 1.5x)"
+    echo "  program above raw ODPI-C: $(ratio $((program - odpi)) "$cells") instructions a cell (goal <= 100)"
+    echo "  program / raw OCI: $(ratio "$program" "$oci")x; raw ODPI-C / raw OCI: $(ratio "$odpi" "$oci")x"
+    grep -E '^(fetch calls|result memory|heap taken)' "$work/fetch.txt" | sed 's/^/  /'
+    ;;
+click)
+    program=$(counted click "$build/bench/bench_click" --runs 1 --sessions "$sessions")
+    raw=$(counted raw_click "$build/bench/raw_fetch" --click --sessions "$sessions")
+    fitting=$(inclusive "$work/click.out" 'DataGrid::fitColumns')
+    echo "connect click, $sessions sessions, instructions:"
+    echo "  program $(millions "$program"), raw ODPI-C logon + four raw loops $(millions "$raw")"
+    echo "  program / raw: $(ratio "$program" "$raw")x (goal <= 1.5x)"
+    echo "  fitting grid columns (DataGrid::fitColumns): $(millions "$fitting"), $(ratio $((100 * fitting)) "$program")% of the click"
+    echo "  without fitting / raw: $(ratio $((program - fitting)) "$raw")x"
+    ;;
+startup)
+    platforms=(offscreen)
+    if command -v Xvfb >/dev/null; then
+        Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb=$!
+        trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+        export DISPLAY=:97
+        platforms+=(xcb)
+    fi
+    for platform in "${platforms[@]}"; do
+        export QT_QPA_PLATFORM="$platform"
+        minimal=$(to_first_frame "qt_minimal-$platform" "$build/bench/qt_minimal")
+        program=$(to_first_frame "program-$platform" "$build/app/torvelan-dravik")
+        echo "start-up to the first painted frame ($platform), instructions:"
+        echo "  program $(millions "$program"), one-QLabel program $(millions "$minimal")"
+        echo "  program / one-QLabel: $(ratio "$program" "$minimal")x (goal <= 1.15x)"
+        echo "  where the program's instructions go (inclusive, top 25):"
+        callgrind_annotate --inclusive=yes "$work/program-$platform.out.1" 2>/dev/null \
+            | sed -n '/^Ir/,$p' | sed -n '3,27p' | cut -c1-150 | sed 's/^/    /'
+    done
+    ;;
+scaling)
+    echo "| Sessions | Connect click | Heap kept after the click | Fetch round trips |"
+    echo "|---:|---:|---:|---:|"
+    for count in 1000 10000 100000 1000000; do
+        "$build/bench/bench_click" --markdown --runs 3 --sessions "$count"
+    done
+    ;;
+*)
+    echo "unknown comparison: $what" >&2
+    exit 2
+    ;;
+esac
