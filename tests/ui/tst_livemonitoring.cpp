@@ -1,12 +1,10 @@
 // The window while round trips run on the monitor's worker: it stays live and
 // says what runs, the button or Escape cancels, closing it ends at once, F5
 // and the auto-refresh run the views again, and a grid keeps its place.
-#include "ApplicationSetup.h"
-#include "ClientStart.h"
-#include "IsolatedSettings.h"
 #include "MessageBoxCatcher.h"
 #include "RoundTrip.h"
 #include "UnidadMenuPrincipal.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,19 +19,10 @@
 #include <QTest>
 #include <QTimer>
 
-class tst_LiveMonitoring : public QObject
+class tst_LiveMonitoring : public WindowFixture
 {
     Q_OBJECT
 
-    IsolatedSettings settings;
-    QPointer<TformMenuPrincipal> form;
-
-    template <typename T>
-    T *control(const char *name) const
-    {
-        return form->findChild<T *>(QString::fromLatin1(name));
-    }
-    QPushButton *button() const { return control<QPushButton>("bConectar"); }
     QString busyText() const { return control<QLabel>("busyIndicator")->text(); }
     int sessionRows() const { return control<QTableView>("tablaConexionesUsuarios")->model()->rowCount(); }
 
@@ -47,17 +36,12 @@ class tst_LiveMonitoring : public QObject
 private slots:
     void initTestCase()
     {
-        startClientLibrary();
-        setUpApplication();
+        setUpOnce();
     }
 
     void init()
     {
-        standinReset();
-        QFile::remove(settings.filePath());
-        form = new TformMenuPrincipal;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        openWindow();
         control<QLineEdit>("txtContrasena")->setText("manager");
     }
 

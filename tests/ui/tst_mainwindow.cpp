@@ -3,13 +3,11 @@
 // what closing the window does to the session. Run a second time at
 // QT_SCALE_FACTOR=2 (tst_mainwindow_scaled): the layout in device-independent
 // pixels must not change, only the pixels drawn.
-#include "ApplicationSetup.h"
 #include "ErrorBox.h"
-#include "IsolatedSettings.h"
 #include "MessageBoxCatcher.h"
 #include "RoundTrip.h"
-#include "ClientStart.h"
 #include "UnidadMenuPrincipal.h"
+#include "WindowFixture.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -63,21 +61,11 @@ const char *const editNames[] = {"txtUsuario", "txtContrasena", "txtBD", "txtSer
 
 } // namespace
 
-class tst_MainWindow : public QObject
+class tst_MainWindow : public WindowFixture
 {
     Q_OBJECT
 
     // Keeps the designed texts from depending on a user's remembered ones.
-    IsolatedSettings settings;
-    QPointer<TformMenuPrincipal> form;
-
-    template <typename T>
-    T *control(const char *name) const
-    {
-        return form->findChild<T *>(QString::fromLatin1(name));
-    }
-
-    QPushButton *button() const { return control<QPushButton>("bConectar"); }
     QTabWidget *tab() const { return control<QTabWidget>("tab"); }
 
     QList<int> gridRowCounts() const
@@ -98,18 +86,12 @@ class tst_MainWindow : public QObject
 private slots:
     void initTestCase()
     {
-        startClientLibrary();
-        setUpApplication();
+        setUpOnce();
     }
 
     void init()
     {
-        standinReset();
-        QFile::remove(settings.filePath()); // each test starts from the designed texts
-        form = new TformMenuPrincipal;
-        form->show();
-        QApplication::setActiveWindow(form);
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        openWindow();
     }
 
     void cleanup()

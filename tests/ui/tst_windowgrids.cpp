@@ -1,11 +1,9 @@
 // The grids inside the window against the stand-in: the data-file grid's
 // first column after a drag and a new connection, the sort kept across
 // connections, and the filter line leaving the designed places alone.
-#include "ApplicationSetup.h"
-#include "ClientStart.h"
-#include "IsolatedSettings.h"
 #include "RoundTrip.h"
 #include "UnidadMenuPrincipal.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,18 +16,9 @@
 #include <QTableView>
 #include <QTest>
 
-class tst_WindowGrids : public QObject
+class tst_WindowGrids : public WindowFixture
 {
     Q_OBJECT
-
-    IsolatedSettings settings;
-    QPointer<TformMenuPrincipal> form;
-
-    template <typename T>
-    T *control(const char *name) const
-    {
-        return form->findChild<T *>(QString::fromLatin1(name));
-    }
 
     void connectAs(const QString &password)
     {
@@ -50,18 +39,12 @@ class tst_WindowGrids : public QObject
 private slots:
     void initTestCase()
     {
-        startClientLibrary();
-        setUpApplication();
+        setUpOnce();
     }
 
     void init()
     {
-        standinReset();
-        QFile::remove(settings.filePath());
-        form = new TformMenuPrincipal;
-        form->show();
-        QApplication::setActiveWindow(form);
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        openWindow();
     }
 
     void cleanup()

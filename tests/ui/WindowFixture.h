@@ -1,0 +1,48 @@
+// What the window tests share: the user's settings kept out, the client
+// library and the application set up once, a new window with the designed
+// texts for every test, and its controls found by name.
+#pragma once
+
+#include "ApplicationSetup.h"
+#include "ClientStart.h"
+#include "IsolatedSettings.h"
+#include "UnidadMenuPrincipal.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+class WindowFixture : public QObject
+{
+protected:
+    IsolatedSettings settings;
+    QPointer<TformMenuPrincipal> form;
+
+    template <typename T>
+    T *control(const char *name) const
+    {
+        return form->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    QPushButton *button() const { return control<QPushButton>("bConectar"); }
+
+    // For initTestCase().
+    static void setUpOnce()
+    {
+        startClientLibrary();
+        setUpApplication();
+    }
+
+    // For init(): a window shown and active, from the designed texts.
+    void openWindow()
+    {
+        standinReset();
+        QFile::remove(settings.filePath());
+        form = new TformMenuPrincipal;
+        form->show();
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+};
