@@ -6,6 +6,7 @@
 //   raw_oci [--sessions N]
 #include "BenchSetup.h"
 #include "CountedRegion.h"
+#include "EntryPoints.h"
 #include "OciApi.h"
 #include "SentStatements.h"
 
@@ -13,12 +14,6 @@
 #include <vector>
 
 using namespace oci;
-
-extern "C" {
-#define DECLARE_ENTRY_POINT(name) signature::name name;
-TORVELAN_OCI_ENTRY_POINTS(DECLARE_ENTRY_POINT)
-#undef DECLARE_ENTRY_POINT
-}
 
 namespace {
 

@@ -2,6 +2,7 @@
 // program's binding drives the real client: the sample data, the strictness
 // that catches binding faults, the accounts and the injected faults.
 #include "MonitoringStatements.h"
+#include "EntryPoints.h"
 #include "OciApi.h"
 #include "NumberEncoding.h"
 #include "StandinCheck.h"
@@ -16,12 +17,6 @@
 #include <vector>
 
 using namespace oci;
-
-extern "C" {
-#define DECLARE_ENTRY_POINT(name) signature::name name;
-TORVELAN_OCI_ENTRY_POINTS(DECLARE_ENTRY_POINT)
-#undef DECLARE_ENTRY_POINT
-}
 
 namespace {
 
