@@ -54,13 +54,14 @@ bool parseStatementFault(std::string_view object, std::string_view value, bool w
     return true;
 }
 
-// "executeDelayMs:<object>=<ms>" or "fetchDelayMs:<object>=<ms>".
-bool parseStatementDelay(std::string_view object, std::string_view value, std::vector<StatementDelay> &delays)
+// "executeDelayMs:<object>=<ms>", "fetchDelayMs:<object>=<ms>" or
+// "describeChars:<object>=<characters>".
+bool parseStatementAmount(std::string_view object, std::string_view value, std::vector<StatementAmount> &amounts)
 {
-    StatementDelay delay{std::string(object), 0};
-    if (object.empty() || !parseNumber(value, delay.ms))
+    StatementAmount entry{std::string(object), 0};
+    if (object.empty() || !parseNumber(value, entry.amount))
         return false;
-    delays.push_back(std::move(delay));
+    amounts.push_back(std::move(entry));
     return true;
 }
 
@@ -75,9 +76,11 @@ bool parseEntry(std::string_view key, std::string_view value, FaultSet &faults)
         if (kind == "fetch")
             return parseStatementFault(object, value, true, faults.fetch);
         if (kind == "executeDelayMs")
-            return parseStatementDelay(object, value, faults.executeDelays);
+            return parseStatementAmount(object, value, faults.executeDelays);
         if (kind == "fetchDelayMs")
-            return parseStatementDelay(object, value, faults.fetchDelays);
+            return parseStatementAmount(object, value, faults.fetchDelays);
+        if (kind == "describeChars")
+            return parseStatementAmount(object, value, faults.describeChars);
         return false;
     }
     static constexpr std::pair<std::string_view, int FaultSet::*> callFaults[] = {
@@ -120,11 +123,11 @@ const StatementFault *FaultSet::matching(const std::vector<StatementFault> &faul
     return nullptr;
 }
 
-int FaultSet::delayFor(const std::vector<StatementDelay> &delays, std::string_view text)
+int FaultSet::amountFor(const std::vector<StatementAmount> &delays, std::string_view text)
 {
-    for (const StatementDelay &delay : delays) {
-        if (containsCaseInsensitive(text, delay.object))
-            return delay.ms;
+    for (const StatementAmount &entry : delays) {
+        if (containsCaseInsensitive(text, entry.object))
+            return entry.amount;
     }
     return 0;
 }

@@ -17,10 +17,12 @@ struct StatementFault {
     std::size_t afterRows = 0; // fetch faults: rows delivered before the failure
 };
 
-// Slow work of the server on statements whose text names `object`.
-struct StatementDelay {
+// A number that applies to statements whose text names `object`: how slow
+// the server is on them (milliseconds), or how wide it says their text
+// columns are (characters).
+struct StatementAmount {
     std::string object;
-    int ms = 0;
+    int amount = 0;
 };
 
 struct FaultSet {
@@ -32,14 +34,15 @@ struct FaultSet {
     int detach = 0;
     std::vector<StatementFault> execute;
     std::vector<StatementFault> fetch;
-    std::vector<StatementDelay> executeDelays;
-    std::vector<StatementDelay> fetchDelays;
+    std::vector<StatementAmount> executeDelays;
+    std::vector<StatementAmount> fetchDelays;
+    std::vector<StatementAmount> describeChars;
     std::optional<std::size_t> sessions;
 
     // The first fault of `faults` whose object the statement names.
     static const StatementFault *matching(const std::vector<StatementFault> &faults, std::string_view text);
-    // The delay of the first entry whose object the statement names, else 0.
-    static int delayFor(const std::vector<StatementDelay> &delays, std::string_view text);
+    // The amount of the first entry whose object the statement names, else 0.
+    static int amountFor(const std::vector<StatementAmount> &delays, std::string_view text);
 };
 
 // Empty when `faultText` does not parse.

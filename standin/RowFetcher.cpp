@@ -33,7 +33,7 @@ oci::sword fetchRows(Call &call, StmtHandle &stmt, oci::ub4 nrows)
         raise(1002);
     if (!hasAllDefines(stmt))
         raise(24374);
-    const int delay = FaultSet::delayFor(call.state().faults.fetchDelays, stmt.text);
+    const int delay = FaultSet::amountFor(call.state().faults.fetchDelays, stmt.text);
     if (const int cut = call.serverWork(*stmt.connection, delay, stmt.callTimeoutMs)) {
         stmt.finished = true; // the server drops a cancelled cursor
         raise(cut);

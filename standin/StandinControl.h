@@ -99,6 +99,10 @@ STANDIN_CONTROL_API void standinReset(void);
 //   rollback=3113                transaction rollback fails
 //   sessionEnd=3114              session end fails
 //   detach=3114                  server detach fails
+//   describeChars:<object>=<n>   the describe of such a statement says its text
+//                                columns hold <n> bytes (one a character),
+//                                whatever their values: a client sizing its
+//                                buffers from it has values cut (ORA-01406)
 //   sessions=<count>             v$session holds <count> generated sessions in
 //                                place of the sample ones
 STANDIN_CONTROL_API int standinConfigure(const char *faultText);

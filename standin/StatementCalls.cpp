@@ -22,6 +22,21 @@ StmtHandle &preparedStatement(Call &call, void *stmtp)
     return stmt;
 }
 
+// The result as a server whose dictionary understates its text columns
+// describes it: the values stay as they are, so a buffer sized from the
+// describe is too small for them.
+std::shared_ptr<const ResultTable> understated(const ResultTable &result, int characters)
+{
+    auto narrowed = std::make_shared<ResultTable>(result);
+    for (ColumnDescription &column : narrowed->columns) {
+        if (column.isText()) {
+            column.dataSize = static_cast<oci::ub2>(characters);
+            column.charSize = 0;
+        }
+    }
+    return narrowed;
+}
+
 // Starts the statement over: the server runs it again from its first row.
 void runStatement(LibraryState &state, StmtHandle &stmt, const Login &login)
 {
@@ -41,6 +56,8 @@ void runStatement(LibraryState &state, StmtHandle &stmt, const Login &login)
     if (known->readsDictionary && !login.privileged)
         raise(942);
     stmt.result = state.answers.answer(*known, state.faults.sessions);
+    if (const int characters = FaultSet::amountFor(state.faults.describeChars, stmt.text))
+        stmt.result = understated(*stmt.result, characters);
     if (const StatementFault *fault = FaultSet::matching(state.faults.fetch, stmt.text)) {
         stmt.failAfterRows = fault->afterRows;
         stmt.failCode = fault->code;
@@ -135,7 +152,7 @@ sword OCIStmtExecute(SvcCtx *svchp, Stmt *stmtp, Error *errhp, ub4 iters, ub4, c
         svc.connection->requireAlive();
         stmt.connection = svc.connection;
         stmt.callTimeoutMs = svc.callTimeoutMs;
-        const int delay = FaultSet::delayFor(call.state().faults.executeDelays, stmt.text);
+        const int delay = FaultSet::amountFor(call.state().faults.executeDelays, stmt.text);
         if (const int cut = call.serverWork(*stmt.connection, delay, stmt.callTimeoutMs)) {
             stmt.result.reset();
             raise(cut);

@@ -262,6 +262,9 @@ void tst_TZReadOnlyQuery::failedOpenLeavesNothing_data()
     QTest::newRow("lost mid-fetch") << QByteArray("fetch:dual=3113@150") << countingStatement << 3113 << true;
     QTest::newRow("lost on the first batch") << QByteArray("fetch:dual=3113@0") << countingStatement << 3113
                                              << true;
+    // The server says 4 bytes; "Señal ñandú" has 13: cut data is refused.
+    QTest::newRow("value cut by the client") << QByteArray("describeChars:torvelan_types=1") << typesStatement
+                                             << 1406 << false;
 }
 
 void tst_TZReadOnlyQuery::failedOpenLeavesNothing()

@@ -1066,6 +1066,8 @@ void tst_Standin::parsesFaultSets_data()
     QTest::newRow("delay") << QByteArray("attachDelayMs=20") << 0;
     QTest::newRow("statement delays") << QByteArray("executeDelayMs:v$session=5; fetchDelayMs:dual=5") << 0;
     QTest::newRow("delay without object") << QByteArray("fetchDelayMs:=5") << -1;
+    QTest::newRow("understated describe") << QByteArray("describeChars:torvelan_types=1") << 0;
+    QTest::newRow("describe width not a number") << QByteArray("describeChars:dual=x") << -1;
     QTest::newRow("no value") << QByteArray("attach") << -1;
     QTest::newRow("not a number") << QByteArray("logon=abc") << -1;
     QTest::newRow("negative") << QByteArray("logon=-1017") << -1;
