@@ -11,7 +11,7 @@ namespace {
 constexpr int fileNameColumnWidth = 400;
 // Closing the window must end the program within a second, even with a
 // client that does not return.
-constexpr std::chrono::milliseconds workerStopWait{800};
+constexpr std::chrono::milliseconds workerStopWait{500};
 
 } // namespace
 
