@@ -12,15 +12,6 @@ MonitoringView::MonitoringView(const QString &queryName, const QString &dataSour
     m_dataSource.setAutoEdit(false);
 }
 
-void MonitoringView::refresh()
-{
-    m_query.close();
-    replaceSql();
-    m_query.open();
-    if (m_firstColumnWidth > 0)
-        emit firstColumnWidthRequested(m_firstColumnWidth);
-}
-
 QByteArray MonitoringView::statement() const
 {
     return TZReadOnlyQuery::statementText(m_statementLines).toUtf8();
@@ -29,15 +20,11 @@ QByteArray MonitoringView::statement() const
 // One reset from the old rows to the new: a grid can keep its place.
 void MonitoringView::adopt(QueryResult result)
 {
-    replaceSql();
+    m_query.clearSql();
+    for (const QString &line : m_statementLines)
+        m_query.appendSqlLine(line);
     m_query.adoptResult(std::move(result));
     if (m_firstColumnWidth > 0)
         emit firstColumnWidthRequested(m_firstColumnWidth);
 }
 
-void MonitoringView::replaceSql()
-{
-    m_query.clearSql();
-    for (const QString &line : m_statementLines)
-        m_query.appendSqlLine(line);
-}

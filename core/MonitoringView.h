@@ -25,22 +25,17 @@ public:
     TZReadOnlyQuery &query() { return m_query; }
     TDataSource &dataSource() { return m_dataSource; }
 
-    // Closes the query, replaces its SQL with the statement's lines and opens
-    // it. A failure leaves the query closed and propagates as Failure.
-    void refresh();
-
     // The statement as the query sends it, for running elsewhere.
     QByteArray statement() const;
-    // The refresh with the open step done elsewhere: replaces the query's SQL
-    // and its rows, open or not, with `result` (of statement()).
+    // A refresh whose open step ran elsewhere (on the worker): replaces the
+    // query's SQL with the statement's lines and its rows, open or not, with
+    // `result` (of statement()).
     void adopt(QueryResult result);
 
 signals:
     void firstColumnWidthRequested(int pixels);
 
 private:
-    void replaceSql();
-
     TZReadOnlyQuery m_query;
     TDataSource m_dataSource;
     const QStringList m_statementLines;

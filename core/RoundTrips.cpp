@@ -20,16 +20,6 @@ void runViews(DpiConnection &session, const std::vector<QByteArray> &statements,
     }
 }
 
-// A session nobody will show any more: closed as well as it goes.
-void discard(std::shared_ptr<DpiConnection> &session)
-{
-    try {
-        session->close();
-    } catch (const Failure &) {
-    }
-    session.reset();
-}
-
 } // namespace
 
 void Cancellation::attach(std::shared_ptr<DpiConnection> session)
@@ -60,8 +50,9 @@ RoundTripResult logOnAndRun(const LogonSettings &settings, const std::vector<QBy
     cancellation.attach(result.session);
     runViews(*result.session, statements, cancellation, result);
     cancellation.attach(nullptr);
+    // A session nobody will show any more: closed as well as it goes.
     if (cancellation.requested())
-        discard(result.session);
+        closeSession(std::move(result.session));
     return result;
 }
 

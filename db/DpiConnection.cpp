@@ -84,7 +84,7 @@ void DpiConnection::breakExecution() noexcept
     if (m_conn && dpiConn_breakExecution(m_conn) != DPI_SUCCESS) {
         dpiErrorInfo error{};
         dpiContext_getError(m_context, &error);
-        qCWarning(dbSql).noquote() << "break failed:" << QString::fromUtf8(error.message, error.messageLength);
+        qCWarning(dbSql) << "break failed:" << failureFrom(error).what();
     }
 }
 

@@ -177,11 +177,11 @@ private slots:
     {
         QFETCH(int, view);
         QFETCH(QByteArray, expected);
-        monitor->conexionBD().setUser("system");
-        monitor->conexionBD().setPassword("manager");
-        monitor->conexionBD().setDatabase("TORVELAN");
-        monitor->views()[view]->refresh();
-        QCOMPARE(QByteArray(standinLastStatement()), expected);
+        // What the worker is handed; the query layer sends it unchanged.
+        QCOMPARE(monitor->views()[view]->statement(), expected);
+        // The last view's bytes as the client receives them.
+        QCOMPARE(click(*monitor, panel), QString());
+        QCOMPARE(QByteArray(standinLastStatement()), monitor->views()[3]->statement());
     }
 
     void disconnectEmptiesTheViewsAndRunsNothing()
