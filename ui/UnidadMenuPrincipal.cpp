@@ -138,7 +138,6 @@ QString TformMenuPrincipal::portText() const
 void TformMenuPrincipal::setConnectButtonCaption(const QString &caption)
 {
     ui->bConectar->setText(caption);
-    m_live->showActivity(m_monitor.activity(), m_monitor.conexionBD().isConnected());
     if (m_monitor.conexionBD().isConnected())
         rememberPanelTexts();
 }
