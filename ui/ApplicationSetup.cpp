@@ -3,7 +3,7 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFontInfo>
+#include <QFontDatabase>
 
 namespace {
 // Liberation Sans and Arimo have Arial's metrics; narrowed to 96 % they take
@@ -30,8 +30,10 @@ void setUpApplication()
     // the labels are clipped.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    // Asking the font database, not a QFontInfo, loads no face before the
+    // first paint needs one.
     QFont designed(QStringLiteral("MS Sans Serif"), 8);
-    if (QFontInfo(designed).family() != designed.family())
+    if (!QFontDatabase::hasFamily(designed.family()))
         designed.setStretch(standInStretch);
     QApplication::setFont(designed);
 }

@@ -59,18 +59,45 @@ void DataGrid::addMenuActions()
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
+// Qt's view is wired to the proxy only once the source first has columns:
+// until then an unwired grid looks just like an empty one, and the window
+// starts without paying for four models nobody can see yet.
 void DataGrid::setModel(QAbstractItemModel *model)
 {
     disconnect(m_sourceReset);
+    disconnect(m_sourceAboutToReset);
+    if (QTableView::model()) {
+        QTableView::setModel(nullptr);
+        m_proxy.setSourceModel(nullptr);
+    }
     m_source = model;
-    m_proxy.setSourceModel(model);
-    QTableView::setModel(model ? &m_proxy : nullptr);
-    // Connected after the proxy's own handler: the titles are in place when
-    // the columns are fitted.
     if (model)
-        m_sourceReset = connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::fitColumns);
-    fitColumns();
+        m_sourceAboutToReset = connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                                       [this] { m_position.remember(); });
+    if (model && model->columnCount() > 0)
+        showSource();
+    else if (model)
+        m_sourceReset = connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::showSource);
     showRowCount();
+}
+
+void DataGrid::showSource()
+{
+    if (m_source->columnCount() == 0)
+        return;
+    disconnect(m_sourceReset);
+    m_proxy.setSourceModel(m_source);
+    QTableView::setModel(&m_proxy);
+    // Connected after the view's own handler: the titles and rows are in
+    // place when the columns are fitted and the position is put back.
+    m_sourceReset = connect(&m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::showResetRows);
+    fitColumns();
+}
+
+void DataGrid::showResetRows()
+{
+    fitColumns();
+    m_position.restore();
 }
 
 void DataGrid::setUsageBar(int usedColumn, int sizeColumn)

@@ -1,13 +1,15 @@
 // A read-only grid over one data source: column titles from the model, a row
 // indicator column, grid lines, columns the user may drag wider or narrower,
 // Tab moving between cells. Columns are fitted to a bounded sample of their
-// contents whenever the source is reset (a query opens or closes).
+// contents whenever the source is reset (a query opens or closes); the current
+// cell and scroll position stay across a reset where the row still exists.
 // A click on a column title sorts by it, up, down, then back to the server's
 // order; Ctrl+F shows a filter line over the grid's bottom; Ctrl+C and the
 // context menu copy the selected cells or save the rows shown as CSV.
 // GUI thread only.
 #pragma once
 
+#include "GridPosition.h"
 #include "GridProxyModel.h"
 
 #include <QPointer>
@@ -23,7 +25,7 @@ public:
     explicit DataGrid(QWidget *parent = nullptr);
 
     // Shows `model` through the grid's sort and filter proxy, which is what
-    // model() returns from then on.
+    // model() returns once the model first has columns (null until then).
     void setModel(QAbstractItemModel *model) override;
 
     // Draws the cells of `usedColumn` over a bar of their share of `sizeColumn`.
@@ -53,9 +55,13 @@ private:
     void fitColumns();
     void fitRowHeight();
     void showRowCount();
+    void showSource();
+    void showResetRows();
 
     GridProxyModel m_proxy;
+    GridPosition m_position{this};
     GridFilterBar *m_filterBar;
     QPointer<QAbstractItemModel> m_source;
     QMetaObject::Connection m_sourceReset;
+    QMetaObject::Connection m_sourceAboutToReset;
 };

@@ -6,12 +6,6 @@
 #include <QScrollBar>
 #include <QTableView>
 
-GridPosition::GridPosition(QTableView *grid, QAbstractItemModel *model) : QObject(grid), m_grid(grid)
-{
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &GridPosition::remember);
-    connect(model, &QAbstractItemModel::modelReset, this, &GridPosition::restore);
-}
-
 void GridPosition::remember()
 {
     const QModelIndex current = m_grid->currentIndex();

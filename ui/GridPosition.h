@@ -1,24 +1,21 @@
-// Keeps a grid's current cell and scroll position across a reset of the
-// model it shows (a refresh replacing the rows), where the row still exists.
+// A grid's current cell and scroll position, remembered before its rows are
+// replaced (a refresh) and put back afterwards, where the row still exists.
+// GUI thread only.
 #pragma once
 
-#include <QObject>
-
-class QAbstractItemModel;
 class QTableView;
 
-class GridPosition : public QObject
+class GridPosition
 {
-    Q_OBJECT
-
 public:
-    // Follows the resets of `model` (the grid's own, or the one beneath it).
-    GridPosition(QTableView *grid, QAbstractItemModel *model);
+    explicit GridPosition(QTableView *grid) : m_grid(grid) {}
 
-private:
+    // Before the model's reset.
     void remember();
+    // Once the grid shows the new rows.
     void restore();
 
+private:
     QTableView *m_grid;
     int m_row = -1;
     int m_column = -1;

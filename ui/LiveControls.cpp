@@ -1,10 +1,11 @@
 #include "LiveControls.h"
 
+#include "RefreshIcon.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QStyle>
 #include <QTime>
 #include <QToolButton>
 
@@ -44,7 +45,7 @@ LiveControls::LiveControls(QWidget *parent)
     m_busy->setFixedSize(40, 10);
     m_busy->hide();
     // The corner is narrow beside the four designed tabs: an icon, short texts.
-    m_refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_refresh->setIcon(refreshIcon());
     m_refresh->setAutoRaise(true);
     m_refresh->setToolTip(tr("Refresh: run the four views again (F5)"));
     m_refresh->setEnabled(false);

@@ -4,7 +4,6 @@
 #include "EdgeAnchors.h"
 #include "ErrorBox.h"
 #include "Failure.h"
-#include "GridPosition.h"
 #include "PanelSettings.h"
 
 #include <QShortcut>
@@ -33,7 +32,6 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     const std::array<MonitoringView *, 4> views = m_monitor.views();
     for (std::size_t i = 0; i < grids.size(); ++i) {
         grids[i]->setModel(&views[i]->dataSource());
-        new GridPosition(grids[i], &views[i]->dataSource());
         connect(views[i], &MonitoringView::firstColumnWidthRequested, grids[i], &DataGrid::setFirstColumnWidth);
     }
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 class WindowFixture : public QObject
@@ -27,6 +28,13 @@ protected:
     }
 
     QPushButton *button() const { return control<QPushButton>("bConectar"); }
+
+    // What a grid shows; a grid gets its model with the first rows.
+    int shownRows(const char *grid) const
+    {
+        const QAbstractItemModel *model = control<QTableView>(grid)->model();
+        return model ? model->rowCount() : 0;
+    }
 
     // For initTestCase().
     static void setUpOnce()

@@ -24,7 +24,7 @@ class tst_LiveMonitoring : public WindowFixture
     Q_OBJECT
 
     QString busyText() const { return control<QLabel>("busyIndicator")->text(); }
-    int sessionRows() const { return control<QTableView>("tablaConexionesUsuarios")->model()->rowCount(); }
+    int sessionRows() const { return shownRows("tablaConexionesUsuarios"); }
 
     void connectNow()
     {

@@ -72,7 +72,7 @@ class tst_MainWindow : public WindowFixture
     {
         QList<int> rows;
         for (const char *name : gridNames)
-            rows.append(control<QTableView>(name)->model()->rowCount());
+            rows.append(shownRows(name));
         return rows;
     }
 
@@ -168,8 +168,7 @@ private slots:
             QCOMPARE(tab()->widget(page)->objectName(), sheets[page]);
             auto *grid = control<QTableView>(gridNames[page]);
             QCOMPARE(grid->parentWidget(), tab()->widget(page));
-            QCOMPARE(grid->model()->rowCount(), 0);
-            QCOMPARE(grid->model()->columnCount(), 0);
+            QCOMPARE(grid->model(), nullptr); // nothing to show yet
             QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
             QVERIFY(grid->showGrid());
             QVERIFY(grid->tabKeyNavigation());
