@@ -14,12 +14,12 @@
 #include "UnidadMenuPrincipal.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -35,14 +35,17 @@ double click(QPushButton *button, const QString &done)
     QElapsedTimer timer;
     timer.start();
     button->click();
-    const QDeadlineTimer deadline(std::chrono::minutes(5));
-    while (button->text() != done) {
-        if (deadline.hasExpired()) {
-            std::fprintf(stderr, "the button never read %s\n", qPrintable(done));
-            std::exit(1);
-        }
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    // Waits for events rather than polling: processEvents() with a time limit
+    // never sleeps, and its spinning would be counted as the click's work.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&done] {
+        std::fprintf(stderr, "the button never read %s\n", qPrintable(done));
+        std::exit(1);
+    });
+    deadline.start(std::chrono::minutes(5));
+    while (button->text() != done)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return timer.nsecsElapsed() / 1e6;
 }
 

@@ -6,14 +6,44 @@
 
 #include "Failure.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <new>
+
+namespace {
+
+// Most cells are a few bytes (a status, a number): copied with fixed-size
+// moves the compiler inlines, where a call to memcpy costs more than the copy.
+void copyBytes(char *to, const char *from, std::size_t count)
+{
+    if (count >= 16) {
+        std::memcpy(to, from, count);
+    } else if (count >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + count - 8, from + count - 8, 8);
+    } else if (count >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + count - 4, from + count - 4, 4);
+    } else if (count > 0) {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    }
+}
+
+constexpr std::size_t smallestText = 256;
+
+} // namespace
 
 void ResultColumn::append(QByteArrayView text)
 {
-    const std::size_t end = m_text.size() + std::size_t(text.size());
-    if (end > std::numeric_limits<std::uint32_t>::max())
-        throw Failure("The result is too large to keep in memory");
-    m_text.insert(m_text.end(), text.begin(), text.end());
+    const std::size_t length = std::size_t(text.size());
+    const std::size_t end = m_textSize + length;
+    if (end > m_textCapacity)
+        growText(end);
+    copyBytes(m_text.get() + m_textSize, text.data(), length);
+    m_textSize = end;
     startRow();
     m_ends.push_back(std::uint32_t(end));
 }
@@ -22,7 +52,7 @@ void ResultColumn::appendNull()
 {
     startRow();
     m_nulls.back() |= std::uint64_t{1} << (m_ends.size() % 64);
-    m_ends.push_back(std::uint32_t(m_text.size()));
+    m_ends.push_back(std::uint32_t(m_textSize));
 }
 
 void ResultColumn::startRow()
@@ -31,9 +61,29 @@ void ResultColumn::startRow()
         m_nulls.push_back(0);
 }
 
+void ResultColumn::growText(std::size_t needed)
+{
+    if (needed > std::numeric_limits<std::uint32_t>::max())
+        throw Failure("The result is too large to keep in memory");
+    const std::size_t capacity = std::max({needed, 2 * m_textCapacity, smallestText});
+    char *grown = static_cast<char *>(std::realloc(m_text.get(), capacity));
+    if (!grown)
+        throw std::bad_alloc();
+    m_text.release();
+    m_text.reset(grown);
+    m_textCapacity = capacity;
+}
+
 void ResultColumn::shrinkToFit()
 {
-    m_text.shrink_to_fit();
+    if (m_textSize == 0) {
+        m_text.reset();
+        m_textCapacity = 0;
+    } else if (char *shrunk = static_cast<char *>(std::realloc(m_text.get(), m_textSize))) {
+        m_text.release();
+        m_text.reset(shrunk);
+        m_textCapacity = m_textSize;
+    }
     m_ends.shrink_to_fit();
     m_nulls.shrink_to_fit();
 }
@@ -41,7 +91,7 @@ void ResultColumn::shrinkToFit()
 QByteArrayView ResultColumn::bytes(std::size_t row) const
 {
     const std::uint32_t begin = row == 0 ? 0 : m_ends[row - 1];
-    return QByteArrayView(m_text.data() + begin, m_ends[row] - begin);
+    return QByteArrayView(m_text.get() + begin, m_ends[row] - begin);
 }
 
 QString ResultColumn::text(std::size_t row) const
@@ -55,5 +105,5 @@ QString ResultColumn::text(std::size_t row) const
 
 std::size_t ResultColumn::footprint() const
 {
-    return m_text.capacity() + m_ends.capacity() * sizeof(std::uint32_t) + m_nulls.capacity() * sizeof(std::uint64_t);
+    return m_textCapacity + m_ends.capacity() * sizeof(std::uint32_t) + m_nulls.capacity() * sizeof(std::uint64_t);
 }

@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 class ResultColumn
@@ -29,9 +31,18 @@ public:
 private:
     // Adds the NULL-flag word of the row about to be appended when it starts one.
     void startRow();
+    void growText(std::size_t needed);
 
-    // A plain vector: QByteArray's append costs several times as much a cell.
-    std::vector<char> m_text;
+    struct FreeBytes
+    {
+        void operator()(char *bytes) const { std::free(bytes); }
+    };
+
+    // Kept by hand rather than in a vector: realloc can grow a large block in
+    // place, and an append needs no zero-filled room before the copy.
+    std::unique_ptr<char, FreeBytes> m_text;
+    std::size_t m_textSize = 0;
+    std::size_t m_textCapacity = 0;
     std::vector<std::uint32_t> m_ends;
     std::vector<std::uint64_t> m_nulls; // bit row % 64 of word row / 64: NULL
 };

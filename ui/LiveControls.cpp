@@ -1,11 +1,11 @@
 #include "LiveControls.h"
 
+#include "BusyBar.h"
 #include "RefreshIcon.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QTime>
 #include <QToolButton>
 
@@ -29,7 +29,7 @@ QString activityText(DatabaseMonitor::Activity activity)
 LiveControls::LiveControls(QWidget *parent)
     : QWidget(parent),
       m_activity(new QLabel(this)),
-      m_busy(new QProgressBar(this)),
+      m_busy(new BusyBar(this)),
       m_refresh(new QToolButton(this)),
       m_interval(new QComboBox(this)),
       m_lastRefresh(new QLabel(this))
@@ -40,8 +40,6 @@ LiveControls::LiveControls(QWidget *parent)
     m_interval->setObjectName(QStringLiteral("refreshInterval"));
     m_lastRefresh->setObjectName(QStringLiteral("lastRefresh"));
 
-    m_busy->setRange(0, 0); // no known end: the bar moves to show work goes on
-    m_busy->setTextVisible(false);
     m_busy->setFixedSize(40, 10);
     m_busy->hide();
     // The corner is narrow beside the four designed tabs: an icon, short texts.

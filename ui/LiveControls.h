@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QWidget>
 
+class BusyBar;
 class QComboBox;
 class QLabel;
-class QProgressBar;
 class QToolButton;
 
 class LiveControls : public QWidget
@@ -38,7 +38,7 @@ private:
     void restartTimer();
 
     QLabel *m_activity;
-    QProgressBar *m_busy;
+    BusyBar *m_busy;
     QToolButton *m_refresh;
     QComboBox *m_interval;
     QLabel *m_lastRefresh;

@@ -11,6 +11,7 @@ class tst_ResultColumn : public QObject
 private slots:
     void cellsComeBackAsStored();
     void nullsAcrossWords();
+    void everyShortLength();
     void manyRows();
 };
 
@@ -49,6 +50,25 @@ void tst_ResultColumn::nullsAcrossWords()
         QCOMPARE(column.isNull(row), row % 3 == 0);
         QCOMPARE(column.text(row), row % 3 == 0 ? QString() : QString::number(row));
     }
+}
+
+// Short cells are copied by length class (1-3, 4-7, 8-15, 16 and up): every
+// length on both sides of each edge, each cell's bytes distinct, then shrunk.
+void tst_ResultColumn::everyShortLength()
+{
+    QList<QByteArray> cells;
+    for (int length = 0; length <= 40; ++length) {
+        QByteArray cell(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i)
+            cell[i] = char('A' + (length + i) % 26);
+        cells.append(cell);
+    }
+    ResultColumn column;
+    for (const QByteArray &cell : cells)
+        column.append(cell);
+    column.shrinkToFit();
+    for (qsizetype row = 0; row < cells.size(); ++row)
+        QCOMPARE(column.bytes(std::size_t(row)), cells.at(row));
 }
 
 void tst_ResultColumn::manyRows()
