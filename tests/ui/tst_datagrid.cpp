@@ -91,9 +91,13 @@ private slots:
         QFETCH(int, column);
         QFETCH(QStringList, afterEachClick);
         const Qt::SortOrder orders[] = {Qt::AscendingOrder, Qt::DescendingOrder};
+        grid->setCurrentIndex(grid->model()->index(2, 1));
         for (int click = 0; click < afterEachClick.size(); ++click) {
             clickTitle(column);
             QCOMPARE(shownIds(), afterEachClick[click]);
+            // The current cell goes with its row.
+            QCOMPARE(grid->currentIndex().column(), 1);
+            QCOMPARE(grid->currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("c"));
             const bool sorted = click < 2;
             QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), sorted ? column : -1);
             if (sorted)
@@ -143,6 +147,8 @@ private slots:
         QTest::keyClicks(filterText(), text);
         QCOMPARE(shownIds(), ids);
         QCOMPARE(filterCount()->text(), count);
+        // The filter moves rows as a layout change; the view lays out as many.
+        QCOMPARE(grid->verticalHeader()->count(), ids.size());
         // The line lies inside the grid, below the rows, above the scroll bar.
         const QWidget *bar = filterText()->parentWidget();
         QCOMPARE(grid->geometry(), place);

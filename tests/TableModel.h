@@ -1,4 +1,4 @@
-// A table model for grid tests: given titles and rows of cells (an invalid
+// A table model for grid and proxy tests: given titles and rows of cells (an invalid
 // QVariant for NULL), with chosen columns right-aligned as the data source
 // marks numbers. setRows() replaces everything within one model reset, as a
 // query run again does.
