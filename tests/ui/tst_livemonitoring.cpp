@@ -61,6 +61,7 @@ private slots:
         QCOMPARE(standinConfigure("attachDelayMs=1000"), 0);
         button()->click();
         QCOMPARE(busyText(), QStringLiteral("Connecting…"));
+        QVERIFY(control<QWidget>("busyBar")->isVisible());
         QVERIFY(control<QLineEdit>("txtUsuario")->isReadOnly());
         int ticks = 0;
         QTimer ticker;
@@ -72,6 +73,7 @@ private slots:
         QVERIFY(roundTripEnded(form));
         QVERIFY2(ticks >= 20, QByteArray::number(ticks).constData());
         QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
+        QVERIFY(!control<QWidget>("busyBar")->isVisible());
         QVERIFY(!control<QLineEdit>("txtUsuario")->isReadOnly());
         QCOMPARE(tab->currentIndex(), 2);
         QVERIFY(!control<QLabel>("lastRefresh")->text().isEmpty());
