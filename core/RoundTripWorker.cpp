@@ -43,6 +43,9 @@ bool RoundTripWorker::stop(std::chrono::milliseconds timeout)
         delete m_thread;
     } else {
         abandoned = true;
+        // Whatever the thread holds goes once its call returns and it ends.
+        QObject::connect(m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+        QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     }
     m_context = nullptr;
     m_thread = nullptr;

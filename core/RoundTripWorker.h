@@ -26,7 +26,7 @@ public:
     // Lets the running job finish and waits up to `timeout` for it. Returns
     // false when a call is still running (a client that does not return):
     // the thread is then abandoned, left to end on its own and never waited
-    // for again. Idempotent.
+    // for again; it and its context are deleted once it ends. Idempotent.
     bool stop(std::chrono::milliseconds timeout);
 
     // True once any worker had to be abandoned in this process; the program

@@ -32,7 +32,9 @@ void copyBytes(char *to, const char *from, std::size_t count)
     }
 }
 
-constexpr std::size_t smallestText = 256;
+// A first array of 100 rows seldom fits in less; shrinkToFit() gives the
+// rest back once the last row is in.
+constexpr std::size_t smallestText = 4096;
 
 } // namespace
 
