@@ -1,6 +1,8 @@
 // What the window tests share: the user's settings kept out, the client
 // library and the application set up once, a new window with the designed
-// texts for every test, and its controls found by name.
+// texts for every test, and its controls found by name. A test class that
+// needs more in init() or cleanup() declares its own, which QtTest then runs
+// instead of these.
 #pragma once
 
 #include "ApplicationSetup.h"
@@ -17,6 +19,17 @@
 
 class WindowFixture : public QObject
 {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpOnce(); }
+    void init() { openWindow(); }
+    void cleanup()
+    {
+        delete form;
+        QCOMPARE(standinCounts().liveSessions, 0);
+    }
+
 protected:
     IsolatedSettings settings;
     QPointer<TformMenuPrincipal> form;

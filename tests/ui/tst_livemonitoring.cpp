@@ -34,11 +34,6 @@ class tst_LiveMonitoring : public WindowFixture
     }
 
 private slots:
-    void initTestCase()
-    {
-        setUpOnce();
-    }
-
     void init()
     {
         openWindow();

@@ -84,22 +84,6 @@ class tst_MainWindow : public WindowFixture
     }
 
 private slots:
-    void initTestCase()
-    {
-        setUpOnce();
-    }
-
-    void init()
-    {
-        openWindow();
-    }
-
-    void cleanup()
-    {
-        delete form;
-        QCOMPARE(standinCounts().liveSessions, 0);
-    }
-
     // Every control of the panel and the page control: kind, place, caption.
     void designedControls_data()
     {

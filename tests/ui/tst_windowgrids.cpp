@@ -37,22 +37,6 @@ class tst_WindowGrids : public WindowFixture
     }
 
 private slots:
-    void initTestCase()
-    {
-        setUpOnce();
-    }
-
-    void init()
-    {
-        openWindow();
-    }
-
-    void cleanup()
-    {
-        delete form;
-        QCOMPARE(standinCounts().liveSessions, 0);
-    }
-
     // Fitting runs first on every reset, then the window's 400 px; a drag
     // lasts until the next connection.
     void firstDataFileColumnBackAfterDrag()
