@@ -67,13 +67,20 @@ void ResultColumn::growText(std::size_t needed)
 {
     if (needed > std::numeric_limits<std::uint32_t>::max())
         throw Failure("The result is too large to keep in memory");
-    const std::size_t capacity = std::max({needed, 2 * m_textCapacity, smallestText});
-    char *grown = static_cast<char *>(std::realloc(m_text.get(), capacity));
-    if (!grown)
+    if (!resizeText(std::max({needed, 2 * m_textCapacity, smallestText})))
         throw std::bad_alloc();
-    m_text.release();
-    m_text.reset(grown);
+}
+
+// False, with the text as it was, when the allocator refuses.
+bool ResultColumn::resizeText(std::size_t capacity)
+{
+    char *resized = static_cast<char *>(std::realloc(m_text.get(), capacity));
+    if (!resized)
+        return false;
+    (void)m_text.release(); // realloc has moved or freed it
+    m_text.reset(resized);
     m_textCapacity = capacity;
+    return true;
 }
 
 void ResultColumn::shrinkToFit()
@@ -81,10 +88,8 @@ void ResultColumn::shrinkToFit()
     if (m_textSize == 0) {
         m_text.reset();
         m_textCapacity = 0;
-    } else if (char *shrunk = static_cast<char *>(std::realloc(m_text.get(), m_textSize))) {
-        m_text.release();
-        m_text.reset(shrunk);
-        m_textCapacity = m_textSize;
+    } else {
+        resizeText(m_textSize); // a refused shrink keeps the larger block
     }
     m_ends.shrink_to_fit();
     m_nulls.shrink_to_fit();

@@ -32,6 +32,7 @@ private:
     // Adds the NULL-flag word of the row about to be appended when it starts one.
     void startRow();
     void growText(std::size_t needed);
+    bool resizeText(std::size_t capacity);
 
     struct FreeBytes
     {
