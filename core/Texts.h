@@ -1,0 +1,38 @@
+// Every text the program adds to the designed window, in Spanish like the
+// designed ones, so that a translation touches this file alone. The designed
+// captions and the database components' messages are not here: they are
+// fixed where they are used.
+#pragma once
+
+#include <QString>
+
+namespace Texts {
+
+// What the tab bar's corner says while a round trip runs.
+inline QString connecting() { return QStringLiteral("Conectando…"); }
+inline QString refreshing() { return QStringLiteral("Actualizando…"); }
+inline QString disconnecting() { return QStringLiteral("Desconectando…"); }
+
+// The refresh button and the auto-refresh interval.
+inline QString refreshTip() { return QStringLiteral("Actualizar: vuelve a ejecutar las cuatro vistas (F5)"); }
+inline QString intervalOff() { return QStringLiteral("No"); }
+inline QString intervalSeconds(int seconds) { return QStringLiteral("%1 s").arg(seconds); }
+inline QString intervalTip() { return QStringLiteral("Actualización automática: vuelve a ejecutar las vistas cada tantos segundos"); }
+inline QString lastRefreshTip() { return QStringLiteral("Hora de la última actualización de las cuatro vistas"); }
+
+// The grids' filter line.
+inline QString filterPlaceholder() { return QStringLiteral("Filtrar filas"); }
+inline QString filterCount(int shown, int all) { return QStringLiteral("%1 de %2 filas").arg(shown).arg(all); }
+
+// The grids' context menu and the CSV file dialog.
+inline QString copy() { return QStringLiteral("Copiar"); }
+inline QString copyWithTitles() { return QStringLiteral("Copiar con títulos"); }
+inline QString saveAsCsv() { return QStringLiteral("Guardar como CSV…"); }
+inline QString saveAsCsvTitle() { return QStringLiteral("Guardar como CSV"); }
+inline QString csvFileFilter() { return QStringLiteral("Ficheros CSV (*.csv);;Todos los ficheros (*)"); }
+inline QString cannotSave(const QString &path, const QString &reason)
+{
+    return QStringLiteral("No se puede guardar %1: %2").arg(path, reason);
+}
+
+} // namespace Texts
