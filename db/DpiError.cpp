@@ -6,6 +6,7 @@
 #include <QString>
 #include <algorithm>
 #include <dpi.h>
+#include <string_view>
 
 namespace {
 
@@ -47,6 +48,13 @@ Failure failureFrom(const dpiErrorInfo &error)
         text.chop(1);
     const int code = oracleCodeOf(error, text);
     return Failure(QStringLiteral("SQL Error: %1").arg(text).toStdString(), code, meansSessionLost(code, text));
+}
+
+// ODPI-C's name for that step in its error record's action, the same from
+// 4.6 to its newest sources.
+bool failedDetaching(const dpiErrorInfo &error)
+{
+    return error.action && std::string_view(error.action) == "detach from server";
 }
 
 void checkDpi(const dpiContext *context, int status)
