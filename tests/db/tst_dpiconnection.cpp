@@ -1,10 +1,12 @@
-// The session layer against the stand-in: what a failing close leaves and a
-// define that fails.
+// The session layer against the stand-in: what a failing close leaves, a
+// define that fails, and the words a failure is shown in.
 #include "ClientStart.h"
 #include "DpiConnection.h"
+#include "DpiError.h"
 #include "DpiQuery.h"
 #include "StandinFixture.h"
 
+#include <dpi.h>
 #include <memory>
 
 class tst_DpiConnection : public QObject
@@ -19,6 +21,9 @@ private slots:
     void closeFailure_data();
     void closeFailure();
     void failedDefineHoldsNothing();
+    void lostSessionInOraclesWords();
+    void wrappedErrorsShowTheOracleText_data();
+    void wrappedErrorsShowTheOracleText();
 };
 
 namespace {
@@ -116,6 +121,62 @@ void tst_DpiConnection::failedDefineHoldsNothing()
     session->close();
     session.reset();
     QCOMPARE(standinCounts().liveHandles, 0L);
+}
+
+// ODPI-C reports the lost link as DPI-1080; the user reads Oracle's words,
+// and the failure still tells that the session is gone.
+void tst_DpiConnection::lostSessionInOraclesWords()
+{
+    std::shared_ptr<DpiConnection> session = logOnAsSystem();
+    QCOMPARE(standinConfigure("fetch:dual=3113@150"), 0);
+    const auto failure = failureOf([&] { runQuery(*session, countingSql); });
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), std::string("SQL Error: ORA-03113: end-of-file on communication channel"));
+    QCOMPARE(failure->oracleCode(), 3113);
+    QVERIFY(failure->sessionLost());
+    session.reset();
+}
+
+void tst_DpiConnection::wrappedErrorsShowTheOracleText_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<int>("oracleCode");
+    QTest::addColumn<bool>("sessionLost");
+
+    QTest::newRow("link lost") << 0 << QByteArray("DPI-1080: connection was closed by ORA-3113")
+                               << QByteArray("ORA-03113: end-of-file on communication channel") << 3113 << true;
+    QTest::newRow("lost contact") << 0 << QByteArray("DPI-1080: connection was closed by ORA-12547")
+                                  << QByteArray("ORA-12547: TNS:lost contact") << 12547 << true;
+    QTest::newRow("call timeout") << 0 << QByteArray("DPI-1067: call timeout of 50 ms exceeded with ORA-3156")
+                                  << QByteArray("ORA-03156: OCI call timed out") << 3156 << false;
+    // A message that takes arguments has no fixed text to show.
+    QTest::newRow("no text of its own")
+        << 0 << QByteArray("DPI-1080: connection was closed by ORA-28511")
+        << QByteArray("DPI-1080: connection was closed by ORA-28511") << 28511 << true;
+    QTest::newRow("not connected") << 0 << QByteArray("DPI-1010: not connected")
+                                   << QByteArray("DPI-1010: not connected") << 0 << true;
+    QTest::newRow("ORA error") << 942 << QByteArray("ORA-00942: table or view does not exist")
+                               << QByteArray("ORA-00942: table or view does not exist") << 942 << false;
+}
+
+void tst_DpiConnection::wrappedErrorsShowTheOracleText()
+{
+    QFETCH(int, code);
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, shown);
+    QFETCH(int, oracleCode);
+    QFETCH(bool, sessionLost);
+
+    dpiErrorInfo error{};
+    error.code = code;
+    error.message = message.constData();
+    error.messageLength = uint32_t(message.size());
+    const Failure failure = failureFrom(error);
+    QCOMPARE(QByteArray::fromStdString(failure.message()), "SQL Error: " + shown);
+    QCOMPARE(failure.oracleCode(), oracleCode);
+    QCOMPARE(failure.sessionLost(), sessionLost);
 }
 
 QTEST_GUILESS_MAIN(tst_DpiConnection)
