@@ -94,6 +94,7 @@ STANDIN_CONTROL_API void standinReset(void);
 //   fetch:<object>=3113@<rows>   fetching from such a statement fails with that
 //                                error once <rows> rows have been delivered
 //   define:<object>=4030         defining a column of such a statement fails
+//                                with that error
 //   executeDelayMs:<object>=500  executing such a statement waits that long first
 //   fetchDelayMs:<object>=500    every fetch from such a statement waits that long
 //                                first (each delay ends early: with ORA-01013
