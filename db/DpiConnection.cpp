@@ -25,7 +25,8 @@ struct WipedBytes
 };
 
 // Connections whose detach failed, held for the life of the process so that
-// nothing releases them (and leak checkers still see them).
+// nothing releases them; never destroyed, so that leak checkers still find
+// them reachable at exit.
 class HalfClosedConnections
 {
 public:
@@ -50,8 +51,8 @@ private:
 
 HalfClosedConnections &halfClosed()
 {
-    static HalfClosedConnections connections;
-    return connections;
+    static auto *const connections = new HalfClosedConnections;
+    return *connections;
 }
 
 } // namespace
