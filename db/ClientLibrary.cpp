@@ -13,8 +13,10 @@
 #include <QStringList>
 #include <dpi.h>
 #include <link.h>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #if defined(_WIN32)
 #error "The client library search uses dlopen; a Windows build needs a LoadLibrary port."
@@ -63,10 +65,19 @@ const char *const requiredEntryPoints[] = {
     "OCIParamGet",      "OCIDefineByPos2",      "OCIStmtFetch2",    "OCIStmtRelease",  "OCIBreak",
 };
 
+struct LibraryClose
+{
+    void operator()(void *handle) const { dlclose(handle); }
+};
+
+// Closed unless let go of: every refusal, and a context that cannot be
+// created, leaves the library as it found it.
+using LibraryHandle = std::unique_ptr<void, LibraryClose>;
+
 struct Candidate
 {
     QByteArray path;
-    void *handle = nullptr;
+    LibraryHandle handle;
 };
 
 // Collects the outcome of every attempt; the first library that exists but
@@ -108,7 +119,7 @@ private:
         void *handle = dlopen(path.constData(), RTLD_LAZY | RTLD_LOCAL);
         if (handle) {
             qCDebug(dbLoad) << "loaded" << path;
-            return Candidate{path, handle};
+            return Candidate{path, LibraryHandle(handle)};
         }
         const QByteArray error = dlerror();
         qCDebug(dbLoad) << "not loaded" << path << error;
@@ -126,14 +137,14 @@ Candidate findLibrary()
     Search search;
     for (const char *name : libraryNames)
         if (auto found = search.tryBareName(name))
-            return *found;
+            return std::move(*found);
     const QByteArray home = qgetenv("ORACLE_HOME");
     if (home.isEmpty())
         qCDebug(dbLoad) << "ORACLE_HOME is not set";
     else
         for (const char *name : libraryNames)
             if (auto found = search.tryPath(home + "/lib/" + name))
-                return *found;
+                return std::move(*found);
     search.fail();
 }
 
@@ -142,7 +153,7 @@ Candidate findLibrary()
 QString loadedFile(const Candidate &library)
 {
     link_map *map = nullptr;
-    if (dlinfo(library.handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name)
+    if (dlinfo(library.handle.get(), RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name)
         return QFileInfo(QString::fromLocal8Bit(map->l_name)).absoluteFilePath();
     return QFileInfo(QString::fromLocal8Bit(library.path)).absoluteFilePath();
 }
@@ -150,8 +161,7 @@ QString loadedFile(const Candidate &library)
 void requireEntryPoints(const Candidate &library, const QString &file)
 {
     for (const char *symbol : requiredEntryPoints) {
-        if (!dlsym(library.handle, symbol)) {
-            dlclose(library.handle);
+        if (!dlsym(library.handle.get(), symbol)) {
             throw Failure(QStringLiteral("The client library %1 has no entry point %2")
                               .arg(file, QLatin1String(symbol))
                               .toStdString());
@@ -160,13 +170,12 @@ void requireEntryPoints(const Candidate &library, const QString &file)
 }
 
 // ODPI-C is given a directory, in which it tries only its own names.
-void requireNameOdpiLoads(const Candidate &library, const QFileInfo &file)
+void requireNameOdpiLoads(const QFileInfo &file)
 {
     const QByteArray name = QFile::encodeName(file.fileName());
     for (const char *known : namesOdpiLoads)
         if (name == known)
             return;
-    dlclose(library.handle);
     throw Failure(QStringLiteral("Found the client library %1, but ODPI-C %2 looks in %3 only for "
                                  "libclntsh.so and its versions 11.1 to 21.1: add a link %3/libclntsh.so to it")
                       .arg(file.filePath(), QLatin1String(DPI_VERSION_STRING), file.path())
@@ -193,12 +202,13 @@ dpiContext *ClientLibrary::context()
     static dpiContext *created = nullptr;
     const std::lock_guard lock(mutex);
     if (!created) {
-        const Candidate library = findLibrary();
+        Candidate library = findLibrary();
         const QFileInfo file(loadedFile(library));
         requireEntryPoints(library, file.filePath());
-        requireNameOdpiLoads(library, file);
-        // Our handle stays open: ODPI-C's own load of the same file shares it.
+        requireNameOdpiLoads(file);
         created = createContext(QFile::encodeName(file.path()));
+        // Open for good from here: ODPI-C's own load of the same file shares it.
+        library.handle.release();
         qCInfo(dbLoad).noquote() << "client library" << file.filePath() << "in use through ODPI-C"
                                  << DPI_VERSION_STRING;
     }

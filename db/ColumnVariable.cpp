@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
-#include <utility>
 #include <cstdio>
 #include <dpi.h>
 
@@ -119,20 +118,16 @@ ColumnVariable::ColumnVariable(dpiContext *context, dpiConn *conn, dpiStmt *stmt
     field.scale = field.kind == Field::Kind::DateTime && m_form == Form::Text ? type.fsPrecision : type.scale;
 
     const VariableType variable = variableType(m_form, type);
+    dpiVar *var = nullptr;
     checkDpi(context, dpiConn_newVar(conn, variable.oracleType, variable.nativeType, rows, variable.bytes, 1, 0,
-                                     nullptr, &m_var, &m_data));
-    checkDpi(context, dpiStmt_define(stmt, position, m_var));
+                                     nullptr, &var, &m_data));
+    m_var.reset(var);
+    checkDpi(context, dpiStmt_define(stmt, position, var));
 }
 
-ColumnVariable::~ColumnVariable()
+void ColumnVariable::VariableRelease::operator()(dpiVar *var) const
 {
-    if (m_var)
-        dpiVar_release(m_var);
-}
-
-ColumnVariable::ColumnVariable(ColumnVariable &&other) noexcept
-    : m_form(other.m_form), m_var(std::exchange(other.m_var, nullptr)), m_data(std::exchange(other.m_data, nullptr))
-{
+    dpiVar_release(var);
 }
 
 // Text and numbers, nearly every cell of the monitor, skip the per-cell

@@ -1,12 +1,14 @@
 // The fetch buffer of one select-list column: an ODPI-C variable of as many
 // rows as a fetch array, defined at the column's position, and the
 // conversion of its rows into the column's text.
+// Threads: the thread that runs the statement (the monitor's worker).
 #pragma once
 
 #include "Field.h"
 #include "ResultColumn.h"
 
 #include <cstdint>
+#include <memory>
 
 struct dpiConn;
 struct dpiContext;
@@ -19,11 +21,10 @@ class ColumnVariable
 {
 public:
     // Describes position `position` of the executed statement (1-based) into
-    // `field` and defines a variable there. Throws Failure.
+    // `field` and defines a variable there. Throws Failure, holding nothing.
     ColumnVariable(dpiContext *context, dpiConn *conn, dpiStmt *stmt, std::uint32_t position, std::uint32_t rows,
                    Field &field);
-    ~ColumnVariable();
-    ColumnVariable(ColumnVariable &&other) noexcept;
+    ColumnVariable(ColumnVariable &&other) noexcept = default;
     ColumnVariable(const ColumnVariable &) = delete;
     ColumnVariable &operator=(const ColumnVariable &) = delete;
     ColumnVariable &operator=(ColumnVariable &&) = delete;
@@ -41,7 +42,13 @@ public:
 private:
     void appendValue(ResultColumn &column, const dpiData &data) const;
 
+    struct VariableRelease
+    {
+        void operator()(dpiVar *var) const;
+    };
+
     Form m_form;
-    dpiVar *m_var = nullptr;
+    // A member, so that a define that throws still releases it.
+    std::unique_ptr<dpiVar, VariableRelease> m_var;
     dpiData *m_data = nullptr;
 };

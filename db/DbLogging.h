@@ -1,5 +1,6 @@
 // Diagnostics of the database layer, all off by default; enable them with
 // QT_LOGGING_RULES="db.*=true". A password never reaches either category.
+// Threads: any, as every Qt logging category.
 #pragma once
 
 #include <QLoggingCategory>

@@ -10,7 +10,9 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <cstring>
+#include <mutex>
 #include <utility>
+#include <vector>
 #include <dpi.h>
 
 namespace {
@@ -21,6 +23,37 @@ struct WipedBytes
     QByteArray bytes;
     ~WipedBytes() { std::memset(bytes.data(), 0, std::size_t(bytes.size())); }
 };
+
+// Connections whose detach failed, held for the life of the process so that
+// nothing releases them; never destroyed, so that leak checkers still find
+// them reachable at exit.
+class HalfClosedConnections
+{
+public:
+    // Returns how many are kept, this one included.
+    int keep(dpiConn *conn)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_kept.push_back(conn);
+        return int(m_kept.size());
+    }
+
+    int count()
+    {
+        const std::lock_guard lock(m_mutex);
+        return int(m_kept.size());
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<dpiConn *> m_kept;
+};
+
+HalfClosedConnections &halfClosed()
+{
+    static auto *const connections = new HalfClosedConnections;
+    return *connections;
+}
 
 } // namespace
 
@@ -55,28 +88,47 @@ DpiConnection::DpiConnection(dpiContext *context, const QString &user, const QSt
 
 DpiConnection::~DpiConnection()
 {
-    release();
+    if (m_conn)
+        closeOnce();
 }
 
-// ODPI-C's release closes what is still open without stopping at a failing
-// step. Closing again after a failed close would instead start over at steps
-// that already succeeded.
-void DpiConnection::release() noexcept
+// A failed dpiConn_close leaves the connection's service context set, so
+// dpiConn_release runs the whole close again from the rollback on. That is
+// harmless while the session handle lives (a failed rollback or session
+// end) and a use of freed memory once the session end has freed it.
+std::optional<Failure> DpiConnection::closeOnce() noexcept
 {
-    if (m_conn)
-        dpiConn_release(std::exchange(m_conn, nullptr));
+    dpiConn *const conn = std::exchange(m_conn, nullptr);
+    if (!conn)
+        return std::nullopt;
+    if (dpiConn_close(conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0) == DPI_SUCCESS) {
+        dpiConn_release(conn);
+        qCInfo(dbSql) << "session closed";
+        return std::nullopt;
+    }
+    dpiErrorInfo error{};
+    dpiContext_getError(m_context, &error);
+    Failure failure = failureFrom(error);
+    if (failedDetaching(error)) {
+        const int kept = halfClosed().keep(conn);
+        qCWarning(dbSql) << "detach failed after the session ended; connection kept unreleased," << kept
+                         << "in this process:" << failure.what();
+    } else {
+        qCWarning(dbSql) << "close failed:" << failure.what();
+        dpiConn_release(conn);
+    }
+    return failure;
 }
 
 void DpiConnection::close()
 {
-    try {
-        checkDpi(m_context, dpiConn_close(m_conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0));
-    } catch (const Failure &failure) {
-        qCWarning(dbSql) << "close failed:" << failure.what();
-        release();
-        throw;
-    }
-    qCInfo(dbSql) << "session closed";
+    if (std::optional<Failure> failure = closeOnce())
+        throw *std::move(failure);
+}
+
+int DpiConnection::halfClosedKept()
+{
+    return halfClosed().count();
 }
 
 void DpiConnection::breakExecution() noexcept

@@ -1,10 +1,14 @@
 // One logged-on Oracle session through ODPI-C: a standalone connection in
-// threaded mode with UTF-8 for both character sets. Owned by TZConnection.
-// Calls come from one thread at a time, except breakExecution().
+// threaded mode with UTF-8 for both character sets.
+// Threads: owned by the monitor's worker, whose thread makes every call on it,
+// logoff included; only breakExecution() comes from any thread.
 #pragma once
+
+#include "Failure.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 struct dpiConn;
 struct dpiContext;
@@ -16,18 +20,23 @@ public:
     // the client's default database). A logon that succeeds with a warning
     // (ORA-28002) is kept. Throws Failure on any failure and holds nothing.
     DpiConnection(dpiContext *context, const QString &user, const QString &password, const QString &database);
-    // Releases the connection; one still open is closed first on a
-    // best-effort basis: every step (rollback, session end, detach) is tried
-    // and their failures ignored before anything is freed.
+    // Closes a connection still open as close() does, its failure only logged.
     ~DpiConnection();
 
     DpiConnection(const DpiConnection &) = delete;
     DpiConnection &operator=(const DpiConnection &) = delete;
 
-    // Rolls back, ends the session and detaches. When a step fails, the steps
-    // after it are still tried, their failures ignored, the connection is
-    // released, and the first failure is thrown: a close is never half done.
+    // Rolls back, ends the session and detaches, then releases the connection;
+    // a failing step is thrown. After a failed rollback or session end the
+    // release tries the remaining steps, their failures ignored. After a
+    // failed detach the connection is kept unreleased instead: ODPI-C's
+    // release would start its close over, ending the session through the
+    // session handle it has freed already. Once only: the connection is gone
+    // (released or kept) whatever the outcome.
     void close();
+
+    // Connections kept unreleased after a failed detach, in this process.
+    static int halfClosedKept();
 
     // Interrupts the call running on this connection in another thread, which
     // then fails with ORA-01013; the session stays usable. Harmless when
@@ -45,7 +54,8 @@ public:
     dpiConn *handle() const { return m_conn; }
 
 private:
-    void release() noexcept;
+    // close() without the throw; the failure, if any.
+    std::optional<Failure> closeOnce() noexcept;
 
     dpiContext *m_context;
     dpiConn *m_conn = nullptr;
@@ -62,5 +72,6 @@ struct LogonSettings
 };
 
 // Loads the client library when needed and logs on with `settings`. Throws
-// Failure and holds nothing on any failure. Any thread.
+// Failure and holds nothing on any failure. Worker thread, like every call on
+// the session it returns.
 std::shared_ptr<DpiConnection> logOn(const LogonSettings &settings);

@@ -3,9 +3,12 @@
 // the code, so the session-lost test reads both the code and the prefix.
 #include "DpiError.h"
 
+#include "OracleMessages.h"
+
 #include <QString>
 #include <algorithm>
 #include <dpi.h>
+#include <string_view>
 
 namespace {
 
@@ -38,6 +41,14 @@ int oracleCodeOf(const dpiErrorInfo &error, const QString &text)
     return text.mid(at + 4, end - at - 4).toInt();
 }
 
+// A DBA looks for the ORA error the wrapper names, in Oracle's words.
+QString shownText(const QString &text, int code)
+{
+    const bool wrapper = text.startsWith(QLatin1String("DPI-1080:")) || text.startsWith(QLatin1String("DPI-1067:"));
+    const QString oracleText = wrapper ? oracleMessage(code) : QString();
+    return oracleText.isNull() ? text : oracleText;
+}
+
 } // namespace
 
 Failure failureFrom(const dpiErrorInfo &error)
@@ -46,7 +57,15 @@ Failure failureFrom(const dpiErrorInfo &error)
     while (!text.isEmpty() && text.back().isSpace())
         text.chop(1);
     const int code = oracleCodeOf(error, text);
-    return Failure(QStringLiteral("SQL Error: %1").arg(text).toStdString(), code, meansSessionLost(code, text));
+    return Failure(QStringLiteral("SQL Error: %1").arg(shownText(text, code)).toStdString(), code,
+                   meansSessionLost(code, text));
+}
+
+// ODPI-C's name for that step in its error record's action, the same from
+// 4.6 to its newest sources.
+bool failedDetaching(const dpiErrorInfo &error)
+{
+    return error.action && std::string_view(error.action) == "detach from server";
 }
 
 void checkDpi(const dpiContext *context, int status)

@@ -1,4 +1,5 @@
 // Runs one SELECT on a connection and returns its whole result.
+// Threads: the connection's, the monitor's worker.
 #pragma once
 
 #include "QueryResult.h"

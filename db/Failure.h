@@ -1,6 +1,7 @@
 // The program's one exception type: a message for the user, the client's
 // error number where it reported one (ORA-NNNNN), and whether the failure
 // means that the session is gone.
+// Threads: any; a copy crosses from the worker to the window as a value.
 #pragma once
 
 #include <stdexcept>

@@ -1,6 +1,8 @@
 // The cells of one result column as the client delivered them: their UTF-8
 // text back to back in one buffer, where each row ends, and which rows are
 // NULL. A cell becomes a QString only when someone asks for it.
+// Threads: filled by the worker; once finished it crosses to the window
+// whole and is only read from then on, from any thread.
 #pragma once
 
 #include <QByteArrayView>

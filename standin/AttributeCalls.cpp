@@ -59,6 +59,7 @@ void setOnSvcCtx(Call &call, SvcCtxHandle &svc, void *value, ub4 size, ub4 attr)
     } else if (attr == ATTR_SESSION) {
         auto &session = call.handle<SessionHandle>(value);
         svc.session = &session;
+        svc.sessionFreed = false;
         svc.login = session.login;
     } else {
         raise(24315);

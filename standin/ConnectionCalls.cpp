@@ -108,22 +108,24 @@ sword OCISessionEnd(SvcCtx *svchp, Error *errhp, Session *usrhp, ub4 mode)
     return runCall("OCISessionEnd", &StandinCounters::sessionEnd, [&](Call &call) {
         call.useErrorHandle(errhp);
         auto &svc = call.handle<SvcCtxHandle>(svchp);
-        // A null session means the one set on the service context.
+        // A null session means the one set on the service context, which the
+        // real client would read from freed memory once that handle is gone.
+        if (!usrhp && svc.sessionFreed)
+            raiseInvalidHandle("the service context's session handle was freed");
         const std::shared_ptr<Login> login = usrhp ? call.handle<SessionHandle>(usrhp).login : svc.login;
         if (mode != DEFAULT)
             raise(24300);
         // ODPI-C ends a session whose begin was refused, and the client lets it.
         if (login && login->refused)
             raiseAnswer(1012);
-        // After a failed detach ODPI-C runs its close again, ending the session
-        // it ended already; on a lost link the client only says so.
-        if (login && !login->begun && login->connection && login->connection->dead)
-            raiseAnswer(3114);
         if (!login || !login->begun)
             raise(1012);
         if (call.state().faults.sessionEnd)
             login->connection->failWith(call.state().faults.sessionEnd);
         login->connection->requireAlive();
+        if (const int cut = call.serverWork(*login->connection, call.state().faults.sessionEndDelayMs,
+                                            svc.callTimeoutMs))
+            raise(cut);
         call.state().sessionEnded(*login);
         return SUCCESS;
     });

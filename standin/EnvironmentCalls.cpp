@@ -88,6 +88,21 @@ void cleanUpLost(LibraryState &state, Handle &handle)
     }
 }
 
+// The service contexts that the session was set on keep only the fact that
+// it is gone.
+void forgetSession(LibraryState &state, const SessionHandle &session)
+{
+    for (Handle *handle : state.handles.childrenOf(*session.env)) {
+        if (handle->type != HTYPE_SVCCTX)
+            continue;
+        auto &svc = static_cast<SvcCtxHandle &>(*handle);
+        if (svc.session == &session) {
+            svc.session = nullptr;
+            svc.sessionFreed = true;
+        }
+    }
+}
+
 // An environment goes with its error handles and descriptors; other handles
 // still allocated from it are cleaned up as leaks, and it stays when any of
 // them is still in use.
@@ -170,10 +185,6 @@ sword OCIHandleFree(void *hndlp, ub4 type)
         call.note("type=" + std::to_string(type));
         if (type == DTYPE_PARAM || type == HTYPE_DEFINE)
             raiseInvalidHandle("descriptors and defines are not freed as handles");
-        // A null frees nothing; ODPI-C passes one for the session handle it
-        // freed already when it closes again after a failed detach.
-        if (!hndlp)
-            return INVALID_HANDLE;
         Handle &handle = call.handleOfType(hndlp, type);
         LibraryState &state = call.state();
         if (type == HTYPE_ENV) {
@@ -194,6 +205,8 @@ sword OCIHandleFree(void *hndlp, ub4 type)
         if (const char *why = stillInUse(handle))
             call.countMisuse(why);
         cleanUpLost(state, handle);
+        if (type == HTYPE_SESSION)
+            forgetSession(state, static_cast<SessionHandle &>(handle));
         state.handles.remove(handle);
         return SUCCESS;
     });

@@ -65,6 +65,18 @@ bool parseStatementAmount(std::string_view object, std::string_view value, std::
     return true;
 }
 
+// "<major>.<minor>", both positive.
+bool parseRelease(std::string_view value, std::optional<ClientRelease> &release)
+{
+    const std::size_t dot = value.find('.');
+    ClientRelease parsed;
+    if (dot == std::string_view::npos || !parseCode(value.substr(0, dot), parsed.major)
+        || !parseCode(value.substr(dot + 1), parsed.minor))
+        return false;
+    release = parsed;
+    return true;
+}
+
 bool parseEntry(std::string_view key, std::string_view value, FaultSet &faults)
 {
     const std::size_t colon = key.find(':');
@@ -73,6 +85,8 @@ bool parseEntry(std::string_view key, std::string_view value, FaultSet &faults)
         const std::string_view object = key.substr(colon + 1);
         if (kind == "execute")
             return parseStatementFault(object, value, false, faults.execute);
+        if (kind == "define")
+            return parseStatementFault(object, value, false, faults.define);
         if (kind == "fetch")
             return parseStatementFault(object, value, true, faults.fetch);
         if (kind == "executeDelayMs")
@@ -92,8 +106,16 @@ bool parseEntry(std::string_view key, std::string_view value, FaultSet &faults)
         if (key == name)
             return parseCode(value, faults.*member);
     }
-    if (key == "attachDelayMs")
-        return parseNumber(value, faults.attachDelayMs);
+    static constexpr std::pair<std::string_view, int FaultSet::*> callDelays[] = {
+        {"attachDelayMs", &FaultSet::attachDelayMs},
+        {"sessionEndDelayMs", &FaultSet::sessionEndDelayMs},
+    };
+    for (const auto &[name, member] : callDelays) {
+        if (key == name)
+            return parseNumber(value, faults.*member);
+    }
+    if (key == "clientVersion")
+        return parseRelease(value, faults.clientRelease);
     if (key == "sessions") {
         std::size_t count = 0;
         if (!parseNumber(value, count))

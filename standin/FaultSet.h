@@ -25,19 +25,28 @@ struct StatementAmount {
     int amount = 0;
 };
 
+// What OCIClientVersion reports.
+struct ClientRelease {
+    int major = 0;
+    int minor = 0;
+};
+
 struct FaultSet {
     int attach = 0; // ORA code, 0 when the call succeeds
     int attachDelayMs = 0;
     int logon = 0;
     int rollback = 0;
     int sessionEnd = 0;
+    int sessionEndDelayMs = 0;
     int detach = 0;
     std::vector<StatementFault> execute;
+    std::vector<StatementFault> define;
     std::vector<StatementFault> fetch;
     std::vector<StatementAmount> executeDelays;
     std::vector<StatementAmount> fetchDelays;
     std::vector<StatementAmount> describeChars;
     std::optional<std::size_t> sessions;
+    std::optional<ClientRelease> clientRelease;
 
     // The first fault of `faults` whose object the statement names.
     static const StatementFault *matching(const std::vector<StatementFault> &faults, std::string_view text);

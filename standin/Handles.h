@@ -120,6 +120,7 @@ struct SvcCtxHandle : Handle {
     ServerHandle *server = nullptr; // as set, returned by OCIAttrGet only
     std::shared_ptr<Connection> connection;
     SessionHandle *session = nullptr;
+    bool sessionFreed = false; // the session handle set on it was freed since
     std::shared_ptr<Login> login;
     oci::ub4 statementCacheSize = 0;
     oci::ub4 callTimeoutMs = 0;

@@ -15,7 +15,9 @@
 //   and "select level n from dual connect by level <= 10000", byte for byte
 //   with CR LF after every line; other text fails with ORA-00942 or ORA-00900.
 // Misuse (OCI_INVALID_HANDLE, or an ORA error only a faulty caller gets, such
-// as ORA-24338, ORA-24374 or ORA-01010) is counted. So is freeing a session
+// as ORA-24338, ORA-24374 or ORA-01010) is counted: freeing a null or freed
+// handle, and ending a session through a service context whose session
+// handle was freed, among others. So is freeing a session
 // still begun or a server still attached while the connection is alive, and
 // freeing an environment that still has a statement not released, a live
 // session or server, or a thread key not destroyed (the environment then
@@ -91,6 +93,8 @@ STANDIN_CONTROL_API void standinReset(void);
 //                                v$datafile) fails with that error
 //   fetch:<object>=3113@<rows>   fetching from such a statement fails with that
 //                                error once <rows> rows have been delivered
+//   define:<object>=4030         defining a column of such a statement fails
+//                                with that error
 //   executeDelayMs:<object>=500  executing such a statement waits that long first
 //   fetchDelayMs:<object>=500    every fetch from such a statement waits that long
 //                                first (each delay ends early: with ORA-01013
@@ -98,6 +102,9 @@ STANDIN_CONTROL_API void standinReset(void);
 //                                outlasts the service context's call timeout)
 //   rollback=3113                transaction rollback fails
 //   sessionEnd=3114              session end fails
+//   sessionEndDelayMs=2000       a session end that succeeds waits that long
+//                                first (ending early as the statement delays
+//                                do; the session then stays begun)
 //   detach=3114                  server detach fails
 //   describeChars:<object>=<n>   the describe of such a statement says its text
 //                                columns hold <n> bytes (one a character),
@@ -105,6 +112,9 @@ STANDIN_CONTROL_API void standinReset(void);
 //                                buffers from it has values cut (ORA-01406)
 //   sessions=<count>             v$session holds <count> generated sessions in
 //                                place of the sample ones
+//   clientVersion=11.1           OCIClientVersion reports that release in place
+//                                of 19.19 (given in STANDIN_OCI_FAULTS, it is in
+//                                force before a caller can check the release)
 STANDIN_CONTROL_API int standinConfigure(const char *faultText);
 
 STANDIN_CONTROL_API void standinCounters(struct StandinCounters *out);

@@ -79,6 +79,8 @@ sword defineColumn(Call &call, Stmt *stmtp, Define **defnp, Error *errhp, ub4 po
     const bool executed = stmt.result != nullptr;
     if (position < 1 || (executed && position > stmt.result->columns.size()))
         raise(1007);
+    if (const StatementFault *fault = FaultSet::matching(call.state().faults.define, stmt.text))
+        raise(fault->code);
 
     // Before an execute the columns are unknown; the fetch checks then.
     if (executed)

@@ -12,9 +12,9 @@ using namespace standin;
 
 namespace {
 
-// A 19c client: the oldest that every caller of this program accepts.
-constexpr sword clientMajor = 19;
-constexpr sword clientMinor = 19;
+// A 19c client, the oldest that every caller of this program accepts, unless
+// a fault says otherwise.
+constexpr ClientRelease defaultRelease{19, 19};
 
 // The environment of `hndl`, an environment or session handle, which owns
 // its thread keys; the thread package must be set up first.
@@ -39,12 +39,15 @@ ThreadKeyHandle &threadKey(Call &call, void *hndl, Error *err, const void *key)
 
 void OCIClientVersion(sword *major, sword *minor, sword *update, sword *patch, sword *portUpdate)
 {
-    for (auto [out, value] : {std::pair{major, clientMajor}, {minor, clientMinor}, {update, 0}, {patch, 0},
-                              {portUpdate, 0}}) {
-        if (out)
-            *out = value;
-    }
-    runCall("OCIClientVersion", nullptr, [](Call &) { return SUCCESS; });
+    runCall("OCIClientVersion", nullptr, [&](Call &call) {
+        const ClientRelease release = call.state().faults.clientRelease.value_or(defaultRelease);
+        for (auto [out, value] : {std::pair{major, release.major}, {minor, release.minor}, {update, 0}, {patch, 0},
+                                  {portUpdate, 0}}) {
+            if (out)
+                *out = value;
+        }
+        return SUCCESS;
+    });
 }
 
 void OCIThreadProcessInit()

@@ -357,6 +357,8 @@ private slots:
         QVERIFY(!monitor->conexionBD().isConnected());
         QCOMPARE(activeViews(*monitor), allClosed);
         QCOMPARE(standinCounts().liveStatements, 0);
+        // A connection whose detach failed stays for good, on purpose.
+        standinKeepBaseline();
 
         QCOMPARE(standinConfigure(""), 0);
         QCOMPARE(click(*monitor, panel), QString());

@@ -188,16 +188,16 @@ void tst_TZConnection::passwordNeverShown()
 }
 
 // A failing close step is reported, the steps after it are still tried, and
-// the session is released either way: nothing stays allocated, the client is
-// never misused, and the connection is closed. (With no transaction open the
-// client is never asked to roll back, so only the later steps can fail.)
+// the session is released: nothing stays allocated, the client is never
+// misused, and the connection is closed. (With no transaction open the
+// client is never asked to roll back; a failing detach keeps the connection,
+// which tst_dpiconnection checks.)
 void tst_TZConnection::closeFailure_data()
 {
     QTest::addColumn<QByteArray>("fault");
     QTest::addColumn<int>("oracleCode");
 
     QTest::newRow("session end") << QByteArray("sessionEnd=3114") << 3114;
-    QTest::newRow("detach") << QByteArray("detach=3114") << 3114;
 }
 
 void tst_TZConnection::closeFailure()
@@ -231,7 +231,7 @@ void tst_TZConnection::destructorEndsSession_data()
 {
     QTest::addColumn<QByteArray>("fault");
     QTest::newRow("clean close") << QByteArray();
-    QTest::newRow("failing detach") << QByteArray("detach=3114");
+    QTest::newRow("failing session end") << QByteArray("sessionEnd=3114");
 }
 
 void tst_TZConnection::destructorEndsSession()
@@ -243,7 +243,6 @@ void tst_TZConnection::destructorEndsSession()
     QCOMPARE(standinConfigure(fault.constData()), 0);
     connection.reset();
     const StandinCounters counters = standinCounts();
-    // After a failed detach ODPI-C goes through its close a second time.
     QVERIFY(counters.sessionEnd >= 1);
     QVERIFY(counters.detach >= 1);
     QCOMPARE(counters.liveSessions, 0L);

@@ -308,7 +308,7 @@ void tst_TZReadOnlyQuery::failedOpenLeavesNothing()
 }
 
 // A slow fetch ends early, by a break from another thread (ORA-01013) or by
-// the call timeout (DPI-1067 with ORA-03156); either way the session stays
+// the call timeout (ORA-03156); either way the session stays
 // open and runs the next statement.
 void tst_TZReadOnlyQuery::slowCallEnds_data()
 {
@@ -318,7 +318,7 @@ void tst_TZReadOnlyQuery::slowCallEnds_data()
     QTest::addColumn<QString>("textStart");
 
     QTest::newRow("break") << true << 0u << 1013 << "SQL Error: ORA-01013: ";
-    QTest::newRow("call timeout") << false << 50u << 3156 << "SQL Error: DPI-1067: ";
+    QTest::newRow("call timeout") << false << 50u << 3156 << "SQL Error: ORA-03156: ";
 }
 
 void tst_TZReadOnlyQuery::slowCallEnds()

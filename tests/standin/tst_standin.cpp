@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace oci;
@@ -66,8 +68,10 @@ struct Connection {
     ~Connection()
     {
         for (auto [handle, type] : {std::pair<void *, ub4>{session, HTYPE_SESSION}, {svc, HTYPE_SVCCTX},
-                                    {server, HTYPE_SERVER}, {err, HTYPE_ERROR}, {env, HTYPE_ENV}})
-            OCIHandleFree(handle, type);
+                                    {server, HTYPE_SERVER}, {err, HTYPE_ERROR}, {env, HTYPE_ENV}}) {
+            if (handle)
+                OCIHandleFree(handle, type);
+        }
     }
 
     sword attach(const QByteArray &db = "TORVELAN")
@@ -222,6 +226,8 @@ enum class Misuse {
     EnvFreedWithChildren,
     DetachWithSessionBegun,
     SessionEndedTwice,
+    SessionEndedThroughFreedHandle,
+    NullHandleFreed,
     WrongCharset,
     SessionFreedWhileBegun,
     ServerFreedWhileAttached,
@@ -297,6 +303,13 @@ sword provoke(Misuse misuse, Connection &c, Stmt *stmt)
     case Misuse::SessionEndedTwice:
         OCISessionEnd(c.svc, c.err, c.session, DEFAULT);
         return OCISessionEnd(c.svc, c.err, c.session, DEFAULT);
+    case Misuse::SessionEndedThroughFreedHandle:
+        // A null session stands for the one set on the service context.
+        OCISessionEnd(c.svc, c.err, c.session, DEFAULT);
+        OCIHandleFree(std::exchange(c.session, nullptr), HTYPE_SESSION);
+        return OCISessionEnd(c.svc, c.err, nullptr, DEFAULT);
+    case Misuse::NullHandleFreed:
+        return OCIHandleFree(nullptr, HTYPE_SESSION);
     case Misuse::SessionFreedWhileBegun:
         return OCIHandleFree(c.session, HTYPE_SESSION);
     case Misuse::ServerFreedWhileAttached:
@@ -357,6 +370,9 @@ private slots:
     void injectsFaults_data();
     void injectsFaults();
     void losesTheSessionMidFetch();
+    void breaksASlowLogoff();
+    void failsADefine();
+    void reportsAnotherRelease();
     void parsesFaultSets_data();
     void parsesFaultSets();
     void tracesWithoutPasswords();
@@ -656,6 +672,9 @@ void tst_Standin::catchesMisuse_data()
     QTest::newRow("environment freed first") << Misuse::EnvFreedWithChildren << ERROR << 0;
     QTest::newRow("detach before session end") << Misuse::DetachWithSessionBegun << ERROR << 1010;
     QTest::newRow("session ended twice") << Misuse::SessionEndedTwice << ERROR << 1012;
+    QTest::newRow("session ended through its freed handle")
+        << Misuse::SessionEndedThroughFreedHandle << INVALID_HANDLE << 0;
+    QTest::newRow("null handle freed") << Misuse::NullHandleFreed << INVALID_HANDLE << 0;
     // The client frees them all the same, but only a faulty caller leaves that to it.
     QTest::newRow("session freed while begun") << Misuse::SessionFreedWhileBegun << SUCCESS << 0;
     QTest::newRow("server freed while attached") << Misuse::ServerFreedWhileAttached << SUCCESS << 0;
@@ -1056,6 +1075,63 @@ void tst_Standin::losesTheSessionMidFetch()
     QCOMPARE(after.leakWarnings, 2L); // the begun session and the attached server
 }
 
+// sessionEndDelayMs: a break cuts the wait short with ORA-01013 and the
+// session stays begun, so the next session end finds it.
+void tst_Standin::breaksASlowLogoff()
+{
+    Connection c;
+    c.open();
+    QCOMPARE(standinConfigure("sessionEndDelayMs=60000"), 0);
+    std::thread breaker([&c] {
+        while (standinCounts().sessionEnd == 0)
+            std::this_thread::yield();
+        Error *err = nullptr;
+        OCIHandleAlloc(c.env, reinterpret_cast<void **>(&err), HTYPE_ERROR, 0, nullptr);
+        OCIBreak(c.svc, err);
+        OCIHandleFree(err, HTYPE_ERROR);
+    });
+    QElapsedTimer ending;
+    ending.start();
+    QCOMPARE(OCISessionEnd(c.svc, c.err, c.session, DEFAULT), ERROR);
+    breaker.join();
+    QVERIFY(ending.elapsed() < 30000);
+    QCOMPARE(errorCode(c.err), 1013);
+    QCOMPARE(standinCounts().liveSessions, 1L);
+    QCOMPARE(standinConfigure(nullptr), 0);
+    c.close();
+    QCOMPARE(standinCounts().misuse, 0L);
+}
+
+// define:<object>: the define fails with the code given, an answer the
+// caller must handle, not misuse; the connection serves on.
+void tst_Standin::failsADefine()
+{
+    QCOMPARE(standinConfigure("define:torvelan_types=4030"), 0);
+    Connection c;
+    c.open();
+    Stmt *stmt = c.prepare(typesSql);
+    QCOMPARE(c.execute(stmt), SUCCESS);
+    TextFetch fetch;
+    QCOMPARE(fetch.define(stmt, c.err), ERROR);
+    QCOMPARE(errorCode(c.err), 4030);
+    QCOMPARE(OCIStmtRelease(stmt, c.err, nullptr, 0, DEFAULT), SUCCESS);
+    QCOMPARE(queryText(c, dataFilesSql).size(), 7);
+    c.close();
+    QCOMPARE(standinCounts().misuse, 0L);
+}
+
+void tst_Standin::reportsAnotherRelease()
+{
+    QCOMPARE(standinConfigure("clientVersion=11.1"), 0);
+    sword version[5] = {-1, -1, -1, -1, -1};
+    OCIClientVersion(&version[0], &version[1], &version[2], &version[3], &version[4]);
+    QCOMPARE(std::vector<sword>(std::begin(version), std::end(version)), (std::vector<sword>{11, 1, 0, 0, 0}));
+    QCOMPARE(standinConfigure(nullptr), 0);
+    OCIClientVersion(&version[0], &version[1], nullptr, nullptr, nullptr);
+    QCOMPARE(version[0], 19);
+    QCOMPARE(version[1], 19);
+}
+
 void tst_Standin::parsesFaultSets_data()
 {
     QTest::addColumn<QByteArray>("faults");
@@ -1064,6 +1140,10 @@ void tst_Standin::parsesFaultSets_data()
     QTest::newRow("empty") << QByteArray("") << 0;
     QTest::newRow("several") << QByteArray(" execute:v$datafile=942 ; fetch:v$session=3113@100;sessions=10;") << 0;
     QTest::newRow("delay") << QByteArray("attachDelayMs=20") << 0;
+    QTest::newRow("logoff delay") << QByteArray("sessionEndDelayMs=20") << 0;
+    QTest::newRow("define") << QByteArray("define:dual=4030") << 0;
+    QTest::newRow("client release") << QByteArray("clientVersion=11.1") << 0;
+    QTest::newRow("client release without minor") << QByteArray("clientVersion=11") << -1;
     QTest::newRow("statement delays") << QByteArray("executeDelayMs:v$session=5; fetchDelayMs:dual=5") << 0;
     QTest::newRow("delay without object") << QByteArray("fetchDelayMs:=5") << -1;
     QTest::newRow("understated describe") << QByteArray("describeChars:torvelan_types=1") << 0;

@@ -213,11 +213,14 @@ private slots:
     void reportsAFailingStatement();
     void breaksASlowCall_data();
     void breaksASlowCall();
+    void slowLogoff();
     void timesOutASlowCall_data();
     void timesOutASlowCall();
     void serialisesCallsOnAConnection_data();
     void serialisesCallsOnAConnection();
     void losesTheSessionMidFetch();
+    void closesAgainAfterAFailedDetach_data();
+    void closesAgainAfterAFailedDetach();
     void warnsAtLogon();
     void refusesLogon_data();
     void refusesLogon();
@@ -422,6 +425,30 @@ void tst_StandinOdpi::breaksASlowCall()
     QCOMPARE(standinCounts().breaks, 2L);
 }
 
+// ODPI-C refuses a break once the connection is closing, so a slow session
+// end runs its course: only not waiting for it bounds a logoff.
+void tst_StandinOdpi::slowLogoff()
+{
+    dpiConn *conn = openConnection("system", "manager");
+    QVERIFY2(conn, lastError().message);
+    QCOMPARE(standinConfigure("sessionEndDelayMs=300"), 0);
+    int breakStatus = 0;
+    OdpiError breakError;
+    std::thread breaker = whileRunning(&StandinCounters::sessionEnd, [&] {
+        breakStatus = dpiConn_breakExecution(conn);
+        breakError = lastError();
+    });
+    QElapsedTimer closing;
+    closing.start();
+    QCOMPARE(dpiConn_close(conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0), 0);
+    QVERIFY(closing.elapsed() >= 300);
+    breaker.join();
+    QCOMPARE(breakStatus, -1);
+    QCOMPARE(breakError.message, QByteArray("DPI-1010: not connected"));
+    QCOMPARE(standinCounts().breaks, 0L);
+    dpiConn_release(conn);
+}
+
 void tst_StandinOdpi::timesOutASlowCall_data()
 {
     QTest::addColumn<QByteArray>("fault");
@@ -507,6 +534,43 @@ void tst_StandinOdpi::losesTheSessionMidFetch()
     QCOMPARE(dpiConn_close(conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0), -1);
     QCOMPARE(lastError().code, 3114);
     QCOMPARE(dpiConn_release(conn), 0);
+}
+
+void tst_StandinOdpi::closesAgainAfterAFailedDetach_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+
+    QTest::newRow("link lost") << QByteArray("detach=3113");
+    QTest::newRow("broken off") << QByteArray("detach=1013");
+}
+
+// A close that fails at the detach names that step in its action and leaves
+// the connection looking open, so the release runs the whole close again:
+// the session is ended through the service context whose session handle
+// ODPI-C freed, and that handle, now null, is freed again. Both are misuse.
+void tst_StandinOdpi::closesAgainAfterAFailedDetach()
+{
+    QFETCH(QByteArray, fault);
+
+    dpiConn *conn = openConnection("system", "manager");
+    QVERIFY2(conn, lastError().message);
+    QCOMPARE(standinConfigure(fault.constData()), 0);
+    QCOMPARE(dpiConn_close(conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0), -1);
+    dpiErrorInfo info;
+    dpiContext_getError(context, &info);
+    QCOMPARE(QByteArray(info.fnName), QByteArray("dpiConn_close"));
+    QCOMPARE(QByteArray(info.action), QByteArray("detach from server"));
+    QCOMPARE(standinCounts().misuse, 0L);
+
+    standinReset();
+    standinTrace(1);
+    dpiConn_release(conn);
+    const QByteArray trace(standinTraceText());
+    QVERIFY2(trace.contains("OCISessionEnd the service context's session handle was freed -> -2\n"),
+             trace.constData());
+    QVERIFY(trace.contains("OCIHandleFree type=9 null handle -> -2\n"));
+    QVERIFY(standinCounts().misuse >= 2);
+    standinReset(); // counted on purpose; cleanup() checks that all was freed
 }
 
 // The expiring account logs on; the warning shows right after the create.

@@ -1,0 +1,44 @@
+// The codes ODPI-C folds into DPI-1080 (session gone) and DPI-1067 (call
+// timeout) whose message takes no argument; the others keep ODPI-C's text.
+#include "OracleMessages.h"
+
+#include <QLatin1StringView>
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+struct OracleText
+{
+    int code;
+    QLatin1StringView text;
+};
+
+constexpr OracleText oracleTexts[] = {
+    {28, QLatin1StringView("your session has been killed")},
+    {1012, QLatin1StringView("not logged on")},
+    {1092, QLatin1StringView("ORACLE instance terminated. Disconnection forced")},
+    {2396, QLatin1StringView("exceeded maximum idle time, please connect again")},
+    {3113, QLatin1StringView("end-of-file on communication channel")},
+    {3114, QLatin1StringView("not connected to ORACLE")},
+    {3135, QLatin1StringView("connection lost contact")},
+    {3136, QLatin1StringView("inbound connection timed out")},
+    {3156, QLatin1StringView("OCI call timed out")},
+    {12153, QLatin1StringView("TNS:not connected")},
+    {12161, QLatin1StringView("TNS:internal error: partial data received")},
+    {12537, QLatin1StringView("TNS:connection closed")},
+    {12547, QLatin1StringView("TNS:lost contact")},
+    {12570, QLatin1StringView("TNS:packet reader failure")},
+    {12583, QLatin1StringView("TNS:no reader")},
+};
+
+} // namespace
+
+QString oracleMessage(int code)
+{
+    const auto found = std::find_if(std::begin(oracleTexts), std::end(oracleTexts),
+                                    [code](const OracleText &entry) { return entry.code == code; });
+    if (found == std::end(oracleTexts))
+        return QString();
+    return QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(found->text);
+}

@@ -1,0 +1,10 @@
+// Oracle's own message texts for the errors that ODPI-C reports only by
+// number inside a message of its own. Any thread.
+#pragma once
+
+#include <QString>
+
+// "ORA-03113: end-of-file on communication channel" for a code that means a
+// lost session or a call timeout, as a 19c client words it; a null QString for
+// any other code.
+QString oracleMessage(int code);
