@@ -124,6 +124,9 @@ sword OCISessionEnd(SvcCtx *svchp, Error *errhp, Session *usrhp, ub4 mode)
         if (call.state().faults.sessionEnd)
             login->connection->failWith(call.state().faults.sessionEnd);
         login->connection->requireAlive();
+        if (const int cut = call.serverWork(*login->connection, call.state().faults.sessionEndDelayMs,
+                                            svc.callTimeoutMs))
+            raise(cut);
         call.state().sessionEnded(*login);
         return SUCCESS;
     });

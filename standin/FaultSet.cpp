@@ -92,8 +92,14 @@ bool parseEntry(std::string_view key, std::string_view value, FaultSet &faults)
         if (key == name)
             return parseCode(value, faults.*member);
     }
-    if (key == "attachDelayMs")
-        return parseNumber(value, faults.attachDelayMs);
+    static constexpr std::pair<std::string_view, int FaultSet::*> callDelays[] = {
+        {"attachDelayMs", &FaultSet::attachDelayMs},
+        {"sessionEndDelayMs", &FaultSet::sessionEndDelayMs},
+    };
+    for (const auto &[name, member] : callDelays) {
+        if (key == name)
+            return parseNumber(value, faults.*member);
+    }
     if (key == "sessions") {
         std::size_t count = 0;
         if (!parseNumber(value, count))

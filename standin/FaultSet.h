@@ -31,6 +31,7 @@ struct FaultSet {
     int logon = 0;
     int rollback = 0;
     int sessionEnd = 0;
+    int sessionEndDelayMs = 0;
     int detach = 0;
     std::vector<StatementFault> execute;
     std::vector<StatementFault> fetch;

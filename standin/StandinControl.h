@@ -98,6 +98,9 @@ STANDIN_CONTROL_API void standinReset(void);
 //                                outlasts the service context's call timeout)
 //   rollback=3113                transaction rollback fails
 //   sessionEnd=3114              session end fails
+//   sessionEndDelayMs=2000       a session end that succeeds waits that long
+//                                first (ending early as the statement delays
+//                                do; the session then stays begun)
 //   detach=3114                  server detach fails
 //   describeChars:<object>=<n>   the describe of such a statement says its text
 //                                columns hold <n> bytes (one a character),

@@ -1064,6 +1064,7 @@ void tst_Standin::parsesFaultSets_data()
     QTest::newRow("empty") << QByteArray("") << 0;
     QTest::newRow("several") << QByteArray(" execute:v$datafile=942 ; fetch:v$session=3113@100;sessions=10;") << 0;
     QTest::newRow("delay") << QByteArray("attachDelayMs=20") << 0;
+    QTest::newRow("logoff delay") << QByteArray("sessionEndDelayMs=20") << 0;
     QTest::newRow("statement delays") << QByteArray("executeDelayMs:v$session=5; fetchDelayMs:dual=5") << 0;
     QTest::newRow("delay without object") << QByteArray("fetchDelayMs:=5") << -1;
     QTest::newRow("understated describe") << QByteArray("describeChars:torvelan_types=1") << 0;
