@@ -7,6 +7,7 @@
 #include "FakePanel.h"
 #include "StandinCheck.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
@@ -384,11 +385,25 @@ private slots:
         QCOMPARE(activeViews(*monitor), allOpen);
     }
 
+    // The monitor goes at once even when the logoff is slow: the worker ends
+    // the session, on its own after the monitor's half-second wait.
+    void destroyingTheMonitorEndsTheSession_data()
+    {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::newRow("quick logoff") << QByteArray();
+        QTest::newRow("slow logoff") << QByteArray("sessionEndDelayMs=2000");
+    }
     void destroyingTheMonitorEndsTheSession()
     {
+        QFETCH(QByteArray, faults);
         QCOMPARE(click(*monitor, panel), QString());
         QCOMPARE(standinCounts().liveSessions, 1);
+        QCOMPARE(standinConfigure(faults.constData()), 0);
+        QElapsedTimer timer;
+        timer.start();
         monitor.reset();
+        QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()).constData());
+        QTRY_COMPARE_WITH_TIMEOUT(standinCounts().liveHandles, 0, 10000);
         const StandinCounters c = standinCounts();
         QCOMPARE(c.sessionEnd, 1);
         QCOMPARE(c.detach, 1);
