@@ -26,6 +26,7 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     anchors->anchor(ui->GroupBox1, Qt::RightEdge);
     anchors->anchor(ui->tab, Qt::RightEdge | Qt::BottomEdge);
 
+    // Each view's grid by the name its entry in monitoringViews gives.
     for (const std::unique_ptr<MonitoringView> &view : m_monitor.views()) {
         auto *grid = findChild<DataGrid *>(view->definition().gridName);
         grid->setModel(&view->dataSource());

@@ -7,10 +7,12 @@
 #include "FakePanel.h"
 #include "StandinCheck.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -499,6 +501,40 @@ private slots:
         QCOMPARE(standinCounts().liveSessions, 1L);
         QCOMPARE(panel.failures, QStringList());
         QCOMPARE(panel.remembered.size(), 1);
+    }
+
+    // A cancel that comes after the worker finished the connect, before its
+    // result arrived: the session it opened is closed on the worker, unless
+    // a new connect already runs, which closes it first and keeps its own.
+    void cancelAfterTheWorkerFinished_data()
+    {
+        QTest::addColumn<bool>("reconnect");
+        QTest::newRow("then idle") << false;
+        QTest::newRow("then a new connect") << true;
+    }
+    void cancelAfterTheWorkerFinished()
+    {
+        QFETCH(bool, reconnect);
+        bConectarClick(*monitor, panel);
+        // No event is handled meanwhile: the result waits in the queue.
+        QDeadlineTimer deadline(10000);
+        while (standinCounts().fetch == 0 || standinCounts().execute < 4) {
+            QVERIFY(!deadline.hasExpired());
+            QThread::msleep(5);
+        }
+        QThread::msleep(100);
+        bConectarClick(*monitor, panel);
+        QCOMPARE(panel.caption, connectCaption);
+        if (reconnect)
+            bConectarClick(*monitor, panel);
+
+        QTRY_VERIFY(!monitor->isBusy());
+        QTest::qWait(100);
+        QCOMPARE(monitor->conexionBD().isConnected(), reconnect);
+        QCOMPARE(activeViews(*monitor), reconnect ? allOpen : allClosed);
+        QCOMPARE(standinCounts().logon, reconnect ? 2L : 1L);
+        QTRY_COMPARE(standinCounts().liveSessions, reconnect ? 1L : 0L);
+        QCOMPARE(panel.failures, QStringList());
     }
 
     // Connected and refreshing, the caption reads "Desc&onectar" and a click
