@@ -462,7 +462,11 @@ private slots:
         QCOMPARE(view(*monitor, sessionsByUser).query().rowCount(), 20);
         standinReset();
         QCOMPARE(standinConfigure("sessions=30"), 0);
-        QSignalSpy refreshed(monitor.get(), &DatabaseMonitor::viewsRefreshed);
+        // Said while the round trip still runs: the report, which may open a
+        // box, comes last.
+        QList<bool> busyWhenRefreshed;
+        connect(monitor.get(), &DatabaseMonitor::viewsRefreshed, this,
+                [&] { busyWhenRefreshed.append(monitor->isBusy()); });
         QSignalSpy widths(&view(*monitor, dataFiles), &MonitoringView::firstColumnWidthRequested);
 
         refreshClick(*monitor, panel);
@@ -473,10 +477,11 @@ private slots:
         QCOMPARE(c.attach, 0);
         QCOMPARE(c.logon, 0);
         QCOMPARE(c.execute, 4);
-        QCOMPARE(refreshed.size(), 1);
+        QCOMPARE(busyWhenRefreshed, QList<bool>{true});
         QCOMPARE(widths.size(), 1);
         QCOMPARE(panel.caption, disconnectCaption);
         QCOMPARE(panel.failures, QStringList());
+        QCOMPARE(panel.remembered.size(), 1); // by the connect alone
     }
 
     // Cancelled means not started: a connect cancelled before the worker
