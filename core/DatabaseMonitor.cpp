@@ -35,7 +35,6 @@ DatabaseMonitor::~DatabaseMonitor()
     if (m_job)
         m_job->cancellation.request();
     m_conexionBD.markClosed();
-    closeOnWorker();
     m_worker.stop(workerStopWait);
 }
 
@@ -145,7 +144,7 @@ void DatabaseMonitor::finishViews(const std::shared_ptr<Job> &job, RoundTripResu
     if (result.failure) {
         if (result.failure->sessionLost()) {
             m_conexionBD.markClosed();
-            closeOnWorker();
+            m_worker.postClose();
         } else if (result.views.size() < m_views.size()) {
             m_views[result.views.size()]->query().close();
         }
@@ -160,15 +159,6 @@ void DatabaseMonitor::closeOpenedBy(quint64 connect)
     m_worker.post([connect](WorkerState &state) {
         if (state.openedBy != connect)
             return;
-        closeSession(state.session);
-        state.openedBy = 0;
-    });
-}
-
-// A failure of this close has nobody left to tell.
-void DatabaseMonitor::closeOnWorker()
-{
-    m_worker.post([](WorkerState &state) {
         closeSession(state.session);
         state.openedBy = 0;
     });

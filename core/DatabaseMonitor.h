@@ -99,8 +99,6 @@ private:
     // The session a connect opened, closed on the worker unless a later
     // connect has replaced it by then.
     void closeOpenedBy(quint64 connect);
-    // Closes whatever session the worker holds, after the jobs posted before.
-    void closeOnWorker();
     void setActivity(Activity activity);
 
     TZConnection m_conexionBD;

@@ -15,11 +15,22 @@ class SessionWorker
 public:
     using Job = std::function<void(WorkerState &)>;
 
+    SessionWorker() = default;
+    // Closes the session on the worker, which then stops as its destructor
+    // says (unless stop() ran before).
+    ~SessionWorker();
+    SessionWorker(const SessionWorker &) = delete;
+    SessionWorker &operator=(const SessionWorker &) = delete;
+
     // Runs `job` on the worker after the jobs posted before it.
     void post(Job job);
-    // As RoundTripWorker::stop. Post a job that closes the session first: the
-    // worker state is released by whichever side lets go of it last, and a
-    // closed session makes no client call then.
+    // Closes the session on the worker after the jobs posted before. A
+    // failure there is dropped: the session goes either way.
+    void postClose();
+
+    // postClose(), then stops as RoundTripWorker::stop does. The worker
+    // state goes with whichever side lets go of it last; its session is
+    // closed by then, so that makes no client call either.
     bool stop(std::chrono::milliseconds timeout);
 
 private:
