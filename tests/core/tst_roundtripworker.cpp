@@ -141,6 +141,9 @@ private slots:
         Cancellation cancellation;
         std::optional<Failure> failure;
         std::atomic<bool> ready{false};
+        // Set before the statement starts: its first fetch waits, and a
+        // fetch counted is a fetch waiting.
+        QCOMPARE(standinConfigure("fetchDelayMs:dual=60000"), 0);
         std::thread runner([&] {
             WorkerSession session;
             session.open({QStringLiteral("system"), QStringLiteral("manager"), QString(), 0});
@@ -157,12 +160,10 @@ private slots:
             }
             cancellation.attach(nullptr);
         });
-        if (attached) {
-            QCOMPARE(standinConfigure("fetchDelayMs:dual=60000"), 0);
+        if (attached)
             QTRY_VERIFY_WITH_TIMEOUT(standinCounts().fetch > 0, 10000);
-        } else {
+        else
             QTRY_VERIFY(ready);
-        }
 
         QElapsedTimer timer;
         timer.start();
