@@ -548,9 +548,10 @@ private slots:
     void clickDuringRefreshDisconnects()
     {
         QCOMPARE(click(*monitor, panel), QString());
-        QCOMPARE(standinConfigure("fetchDelayMs:v$session=60000"), 0);
+        // An execute counted is an execute waiting: the break finds it.
+        QCOMPARE(standinConfigure("executeDelayMs:v$session=60000"), 0);
         refreshClick(*monitor, panel);
-        QTRY_VERIFY_WITH_TIMEOUT(standinCounts().fetch > 0 && standinCounts().execute >= 7, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(standinCounts().execute >= 7, 10000);
         QCOMPARE(monitor->activity(), DatabaseMonitor::Activity::Refreshing);
 
         bConectarClick(*monitor, panel);

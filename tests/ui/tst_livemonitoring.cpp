@@ -145,8 +145,9 @@ private slots:
         QTest::addColumn<bool>("refreshing");
         QTest::addColumn<QByteArray>("faults");
         QTest::addColumn<QString>("caption");
+        // A call counted is a call waiting, so the click finds it running.
         QTest::newRow("connecting") << false << QByteArray("attachDelayMs=1500") << "C&onectar";
-        QTest::newRow("refreshing") << true << QByteArray("fetchDelayMs:v$session=60000") << "Desc&onectar";
+        QTest::newRow("refreshing") << true << QByteArray("executeDelayMs:v$session=60000") << "Desc&onectar";
     }
     void buttonDoesWhatItsCaptionSays()
     {
@@ -161,7 +162,7 @@ private slots:
             QTest::keyClick(form, Qt::Key_F5);
         else
             button()->click();
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(refreshing ? standinCounts().execute >= 7 : standinCounts().attach >= 1, 10000);
         QVERIFY(!busyText().isEmpty());
         QCOMPARE(button()->text(), caption);
 
