@@ -30,7 +30,8 @@ int main(int argc, char *argv[])
 
     QApplication application(argc, argv);
     setUpApplication();
-    // Deletes itself when closed, which ends the session before exec() returns.
+    // Deletes itself when closed, before exec() returns: the views close and
+    // the session's end is handed to the monitor's worker.
     auto *formMenuPrincipal = new TformMenuPrincipal;
     formMenuPrincipal->show();
     const int exitCode = application.exec();

@@ -1,12 +1,12 @@
-// The four monitoring statements as the program sends them (UTF-8, CR LF
-// after every line), in the order the window refreshes its views, for the
-// raw loops that stand beside the program.
+// The monitoring statements as the program sends them (UTF-8, CR LF after
+// every line), in the order the window refreshes its views, for the raw loops
+// that stand beside the program.
 #pragma once
 
-#include "MonitoringStatements.h"
+#include "MonitoringViews.h"
 
 #include <QByteArray>
-#include <array>
+#include <vector>
 
 inline QByteArray sentText(const QStringList &lines)
 {
@@ -16,8 +16,10 @@ inline QByteArray sentText(const QStringList &lines)
     return text;
 }
 
-inline std::array<QByteArray, 4> viewStatements()
+inline std::vector<QByteArray> viewStatements()
 {
-    using namespace MonitoringStatements;
-    return {sentText(tablespaces), sentText(dataFiles), sentText(sessionsByProgram), sentText(sessionsByUser)};
+    std::vector<QByteArray> texts;
+    for (const ViewDefinition &view : monitoringViews)
+        texts.push_back(sentText(view.statement));
+    return texts;
 }

@@ -7,11 +7,10 @@
 // Under callgrind (bench/compare.sh fetch) only the first open is counted.
 #include "BenchSetup.h"
 #include "CountedRegion.h"
-#include "DpiQuery.h"
 #include "Failure.h"
 #include "SentStatements.h"
-#include "TZConnection.h"
 #include "TZReadOnlyQuery.h"
+#include "WorkerSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,17 +49,15 @@ int main(int argc, char **argv)
     const qsizetype runsAt = arguments.indexOf(QStringLiteral("--runs"));
     const int runs = std::max(1, runsAt >= 0 && runsAt + 1 < arguments.size() ? arguments[runsAt + 1].toInt() : 7);
     try {
-        TZConnection connection;
-        connection.setUser(QStringLiteral("system"));
-        connection.setPassword(QStringLiteral("manager"));
+        WorkerSession session;
         TZReadOnlyQuery query;
-        query.setConnection(&connection);
         for (const QString &line : MonitoringStatements::sessionsByUser)
             query.appendSqlLine(line);
-        connection.open();
+        const QByteArray statement = query.statementText().toUtf8();
+        session.open({QStringLiteral("system"), QStringLiteral("manager"), QString(), 0});
         // The client's first statement and the stand-in's generated sessions
         // are made once per process: not counted.
-        query.open();
+        query.adoptResult(session.run(statement));
         query.close();
 
         std::vector<double> milliseconds;
@@ -77,7 +74,7 @@ int main(int argc, char **argv)
             std::optional<CountedRegion> counted;
             if (run == 0)
                 counted.emplace();
-            query.open();
+            query.adoptResult(session.run(statement));
             counted.reset();
             milliseconds.push_back(timer.nsecsElapsed() / 1e6);
             fetches = standinCount(&StandinCounters::fetch) - fetchesBefore;
@@ -86,8 +83,8 @@ int main(int argc, char **argv)
             query.close();
             heapLeft = heapInUse() - std::min(heapInUse(), heapBefore);
         }
-        const ResultSize size = sizeOf(runQuery(*connection.session(), sentText(MonitoringStatements::sessionsByUser)));
-        connection.close();
+        const ResultSize size = sizeOf(session.run(sentText(MonitoringStatements::sessionsByUser)));
+        session.close();
 
         std::sort(milliseconds.begin(), milliseconds.end());
         std::printf("sessions by user: %ld rows, median %.1f ms of %d runs (%.1f to %.1f)\n", sessions,

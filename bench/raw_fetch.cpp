@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     const QStringList arguments = QCoreApplication::arguments();
     configureSessions(arguments);
     const bool click = arguments.contains(QStringLiteral("--click"));
-    const std::array<QByteArray, 4> statements = viewStatements();
+    const std::vector<QByteArray> statements = viewStatements();
 
     dpiErrorInfo error{};
     dpiContextCreateParams params{};

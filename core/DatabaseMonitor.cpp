@@ -1,31 +1,19 @@
-// Round trips run on the worker; their results come back whole and are put in
-// place here, in refresh order. A job the user cancelled is reported at once
-// and whatever its round trip still brings back is dropped (sessions closed
-// on the worker), so nothing is reported twice.
+// Round trips run on the worker, where the session lives; their results come
+// back whole and are put in place here, in refresh order. A job the user
+// cancelled is reported at once and whatever its round trip still brings back
+// is dropped (a session it opened closed on the worker), so nothing is
+// reported twice.
 #include "DatabaseMonitor.h"
-
-#include "MonitoringStatements.h"
 
 namespace {
 
-constexpr int fileNameColumnWidth = 400;
 // Closing the window must end the program within a second, even with a
 // client that does not return.
 constexpr std::chrono::milliseconds workerStopWait{500};
 
 } // namespace
 
-DatabaseMonitor::DatabaseMonitor(QObject *parent)
-    : QObject(parent),
-      m_tablespaces(QStringLiteral("tcTablespaces"), QStringLiteral("dbTCTablespaces"),
-                    MonitoringStatements::tablespaces, m_conexionBD),
-      m_dataFiles(QStringLiteral("tcFicheros"), QStringLiteral("dbTCFicheros"),
-                  MonitoringStatements::dataFiles, m_conexionBD, fileNameColumnWidth),
-      m_sessionsByProgram(QStringLiteral("tcConexionesProgramas"), QStringLiteral("dbTCConexionesProgramas"),
-                          MonitoringStatements::sessionsByProgram, m_conexionBD),
-      m_sessionsByUser(QStringLiteral("tcConexionesUsuarios"), QStringLiteral("dbTCConexionesUsuarios"),
-                       MonitoringStatements::sessionsByUser, m_conexionBD),
-      m_mailbox(std::make_shared<Mailbox>(this))
+DatabaseMonitor::DatabaseMonitor(QObject *parent) : QObject(parent), m_mailbox(std::make_shared<Mailbox>(this))
 {
     m_conexionBD.setObjectName(QStringLiteral("conexionBD"));
     m_conexionBD.setProtocol(QStringLiteral("oracle-9i"));
@@ -35,29 +23,25 @@ DatabaseMonitor::DatabaseMonitor(QObject *parent)
     m_conexionBD.setTransactIsolationLevel(TZConnection::tiNone);
     m_conexionBD.setSqlHourGlass(false);
     m_conexionBD.setLoginPrompt(false);
+    for (const ViewDefinition &definition : monitoringViews)
+        m_views.push_back(std::make_unique<MonitoringView>(definition, m_conexionBD));
 }
 
-// Once the worker has stopped, the connection's own destructor closes the
-// views and the session here. A worker that had to be abandoned may still be
-// inside the session, which is then left to it.
+// A worker that had to be abandoned is still inside a client call; it runs
+// the close after it and ends on its own.
 DatabaseMonitor::~DatabaseMonitor()
 {
     m_mailbox->close();
     if (m_job)
         m_job->cancellation.request();
-    if (!m_worker.stop(workerStopWait))
-        m_conexionBD.takeSession();
+    m_conexionBD.markClosed();
+    m_worker.stop(workerStopWait);
 }
 
-std::array<MonitoringView *, 4> DatabaseMonitor::views()
-{
-    return {&m_tablespaces, &m_dataFiles, &m_sessionsByProgram, &m_sessionsByUser};
-}
-
-std::vector<QByteArray> DatabaseMonitor::statements()
+std::vector<QByteArray> DatabaseMonitor::statements() const
 {
     std::vector<QByteArray> texts;
-    for (const MonitoringView *view : views())
+    for (const std::unique_ptr<MonitoringView> &view : m_views)
         texts.push_back(view->statement());
     return texts;
 }
@@ -66,17 +50,19 @@ void DatabaseMonitor::connectAndRefresh(Report done)
 {
     Q_ASSERT(!isBusy());
     auto job = begin(Activity::Connecting, std::move(done));
-    m_worker.post([this, job, settings = m_conexionBD.takeLogonSettings(), statements = statements(),
-                   mailbox = m_mailbox] {
-        auto result = std::make_shared<RoundTripResult>(logOnAndRun(settings, statements, job->cancellation));
+    post(job, [this, job, settings = m_conexionBD.takeLogonSettings(), statements = statements(),
+               mailbox = m_mailbox](WorkerState &state) {
+        auto result = std::make_shared<RoundTripResult>(
+            logOnAndRun(state.session, settings, statements, job->cancellation));
+        state.openedBy = result->sessionOpen ? job->id : 0;
         mailbox->deliver([this, job, result] {
             if (job != m_job) {
-                if (result->session)
-                    closeOnWorker(std::move(result->session));
+                if (result->sessionOpen)
+                    closeOpenedBy(job->id);
                 return;
             }
-            if (result->session)
-                m_conexionBD.adoptSession(std::move(result->session));
+            if (result->sessionOpen)
+                m_conexionBD.markOpen();
             finishViews(job, *result);
         });
     });
@@ -86,11 +72,8 @@ void DatabaseMonitor::refresh(Report done)
 {
     Q_ASSERT(!isBusy() && m_conexionBD.isConnected());
     auto job = begin(Activity::Refreshing, std::move(done));
-    std::shared_ptr<DpiConnection> session = m_conexionBD.sharedSession();
-    job->cancellation.attach(session);
-    m_worker.post([this, job, session, statements = statements(), mailbox = m_mailbox] {
-        auto result = std::make_shared<RoundTripResult>(runAgain(*session, statements, job->cancellation));
-        job->cancellation.attach(nullptr);
+    post(job, [this, job, statements = statements(), mailbox = m_mailbox](WorkerState &state) {
+        auto result = std::make_shared<RoundTripResult>(runAgain(state.session, statements, job->cancellation));
         mailbox->deliver([this, job, result] {
             if (job == m_job)
                 finishViews(job, *result);
@@ -100,10 +83,16 @@ void DatabaseMonitor::refresh(Report done)
 
 void DatabaseMonitor::disconnect(Report done)
 {
-    Q_ASSERT(!isBusy());
+    Q_ASSERT(m_activity == Activity::Idle || m_activity == Activity::Refreshing);
+    Q_ASSERT(m_conexionBD.isConnected());
+    if (m_job)
+        m_job->cancellation.request();
     auto job = begin(Activity::Disconnecting, std::move(done));
-    m_worker.post([this, job, session = m_conexionBD.takeSession(), mailbox = m_mailbox]() mutable {
-        auto result = std::make_shared<RoundTripResult>(closeSession(std::move(session)));
+    m_conexionBD.markClosed();
+    // Not cancellable: the close runs whatever comes after.
+    m_worker.post([this, job, mailbox = m_mailbox](WorkerState &state) {
+        auto result = std::make_shared<RoundTripResult>(closeSession(state.session));
+        state.openedBy = 0;
         mailbox->deliver([this, job, result] { end(job, {result->failure, {}, false}); });
     });
 }
@@ -119,11 +108,22 @@ void DatabaseMonitor::cancel()
 std::shared_ptr<DatabaseMonitor::Job> DatabaseMonitor::begin(Activity activity, Report done)
 {
     m_job = std::make_shared<Job>();
+    m_job->id = ++m_jobs;
     m_job->done = std::move(done);
     setActivity(activity);
     return m_job;
 }
 
+void DatabaseMonitor::post(const std::shared_ptr<Job> &job, SessionWorker::Job work)
+{
+    m_worker.post([job, work = std::move(work)](WorkerState &state) {
+        if (!job->cancellation.requested())
+            work(state);
+    });
+}
+
+// The report may open a box with a nested event loop in which the monitor is
+// deleted: nothing touches it afterwards.
 void DatabaseMonitor::end(std::shared_ptr<Job> job, Outcome outcome)
 {
     if (job != m_job)
@@ -136,28 +136,32 @@ void DatabaseMonitor::end(std::shared_ptr<Job> job, Outcome outcome)
 
 // The views that opened take their results in order; the one that failed is
 // closed and those after it are left alone, unless the failure means the
-// session is gone: then it is released at once with every view closed.
+// session is gone: then it is closed at once with every view.
 void DatabaseMonitor::finishViews(const std::shared_ptr<Job> &job, RoundTripResult &result)
 {
-    const std::array<MonitoringView *, 4> all = views();
     for (std::size_t i = 0; i < result.views.size(); ++i)
-        all[i]->adopt(std::move(result.views[i]));
+        m_views[i]->adopt(std::move(result.views[i]));
     if (result.failure) {
-        if (result.failure->sessionLost())
-            closeOnWorker(m_conexionBD.takeSession());
-        else if (result.views.size() < all.size())
-            all[result.views.size()]->query().close();
+        if (result.failure->sessionLost()) {
+            m_conexionBD.markClosed();
+            m_worker.postClose();
+        } else if (result.views.size() < m_views.size()) {
+            m_views[result.views.size()]->query().close();
+        }
     }
-    const bool complete = !result.failure && result.views.size() == all.size();
-    end(job, {result.failure, result.logonWarning, false});
-    if (complete)
+    if (!result.failure && result.views.size() == m_views.size())
         emit viewsRefreshed();
+    end(job, {result.failure, result.logonWarning, false});
 }
 
-void DatabaseMonitor::closeOnWorker(std::shared_ptr<DpiConnection> session)
+void DatabaseMonitor::closeOpenedBy(quint64 connect)
 {
-    if (session)
-        m_worker.post([session = std::move(session)]() mutable { closeSession(std::move(session)); });
+    m_worker.post([connect](WorkerState &state) {
+        if (state.openedBy != connect)
+            return;
+        closeSession(state.session);
+        state.openedBy = 0;
+    });
 }
 
 void DatabaseMonitor::setActivity(Activity activity)

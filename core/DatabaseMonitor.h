@@ -1,20 +1,20 @@
 // The monitoring core: the connection conexionBD, configured as designed, the
-// four monitoring views on it in refresh order, and the worker thread on
-// which every round trip of the connection runs. No widgets; the window owns
-// one and binds a grid to each data source. Everything but the worker runs
-// on the window's thread.
+// monitoring views on it (one per entry of monitoringViews, in refresh order),
+// and the worker thread on which the session lives and every client call
+// runs. No widgets; the window owns one and binds a grid to each view's data
+// source. Window thread; only the worker's jobs run elsewhere.
 #pragma once
 
 #include "MonitoringView.h"
 #include "RoundTripWorker.h"
-#include "RoundTrips.h"
+#include "SessionWorker.h"
 #include "TZConnection.h"
 
 #include <QObject>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DatabaseMonitor : public QObject
 {
@@ -36,84 +36,76 @@ public:
     using Report = std::function<void(const Outcome &)>;
 
     explicit DatabaseMonitor(QObject *parent = nullptr);
-    // Cancels what runs, closes the views and ends the session; a failure
-    // there is dropped. Waits less than a second for a client that does not
-    // return, then abandons it (see RoundTripWorker::stop).
+    // Cancels what runs, closes the views and hands the close of the session
+    // to the worker; waits at most half a second for it, then leaves the
+    // worker to finish on its own (see RoundTripWorker::stop). No client call
+    // on this thread.
     ~DatabaseMonitor() override;
 
     TZConnection &conexionBD() { return m_conexionBD; }
 
-    MonitoringView &tablespaces() { return m_tablespaces; }
-    MonitoringView &dataFiles() { return m_dataFiles; }
-    MonitoringView &sessionsByProgram() { return m_sessionsByProgram; }
-    MonitoringView &sessionsByUser() { return m_sessionsByUser; }
-
-    TZReadOnlyQuery &tcTablespaces() { return m_tablespaces.query(); }
-    TZReadOnlyQuery &tcFicheros() { return m_dataFiles.query(); }
-    TZReadOnlyQuery &tcConexionesProgramas() { return m_sessionsByProgram.query(); }
-    TZReadOnlyQuery &tcConexionesUsuarios() { return m_sessionsByUser.query(); }
-    TDataSource &dbTCTablespaces() { return m_tablespaces.dataSource(); }
-    TDataSource &dbTCFicheros() { return m_dataFiles.dataSource(); }
-    TDataSource &dbTCConexionesProgramas() { return m_sessionsByProgram.dataSource(); }
-    TDataSource &dbTCConexionesUsuarios() { return m_sessionsByUser.dataSource(); }
-
-    // The four views in refresh order.
-    std::array<MonitoringView *, 4> views();
+    // The views in refresh order, as monitoringViews lists them.
+    const std::vector<std::unique_ptr<MonitoringView>> &views() const { return m_views; }
 
     Activity activity() const { return m_activity; }
     bool isBusy() const { return m_activity != Activity::Idle; }
 
     // Each starts a round trip on the worker and returns at once; `done` runs
     // on this thread when it ends (or at once when cancelled), unless the
-    // monitor is gone by then. One at a time: call only while idle.
+    // monitor is gone by then.
     //
     // Logs on with the connection's settings (taking its password), then
-    // refreshes the four views in order; the first failure ends it. A session
+    // refreshes the views in order; the first failure ends it. A session
     // whose logon succeeded stays open even when a view fails, unless the
-    // failure means the session is gone.
+    // failure means the session is gone. Call only while idle.
     void connectAndRefresh(Report done);
-    // Runs the four views again on the open session; the first failure ends
-    // it, closing its view and leaving the later ones as they were.
+    // Runs the views again on the open session; the first failure ends it,
+    // closing its view and leaving the later ones as they were. Call only
+    // while idle and connected.
     void refresh(Report done);
-    // Closes the views, then the session; the connection is closed either way.
+    // Closes the views, then the session; the connection is closed either
+    // way. Call while idle and connected, or while a refresh runs: the
+    // refresh is then broken off and not reported.
     void disconnect(Report done);
 
-    // Ends a connect or a refresh now: a running statement is interrupted, an
-    // attach in progress is abandoned to the worker, which closes what it
-    // opens. The views and the connection are left as before a refresh, or
-    // closed for a connect. Nothing else is reported. Does nothing otherwise.
+    // Ends a connect or a refresh now: a running statement is interrupted, a
+    // round trip not yet started never starts, an attach in progress is left
+    // to the worker, which closes what it opens. The views and the connection
+    // are left as before a refresh, or closed for a connect. Nothing else is
+    // reported. Does nothing otherwise.
     void cancel();
 
 signals:
     void activityChanged(DatabaseMonitor::Activity activity);
-    // All four views opened, by a connect or a refresh.
+    // Every view opened, by a connect or a refresh.
     void viewsRefreshed();
 
 private:
     struct Job
     {
+        quint64 id;
         Cancellation cancellation;
         Report done;
     };
 
-    std::vector<QByteArray> statements();
+    std::vector<QByteArray> statements() const;
     std::shared_ptr<Job> begin(Activity activity, Report done);
+    // Runs `work` on the worker unless the job is cancelled before it starts.
+    void post(const std::shared_ptr<Job> &job, SessionWorker::Job work);
     // Reports the outcome of the current job; a job cancelled or replaced
     // meanwhile (stale) is not reported again.
     void end(std::shared_ptr<Job> job, Outcome outcome);
     void finishViews(const std::shared_ptr<Job> &job, RoundTripResult &result);
-    // Hands a session this thread no longer shows to the worker, which closes
-    // it: no round trip on this thread.
-    void closeOnWorker(std::shared_ptr<DpiConnection> session);
+    // The session a connect opened, closed on the worker unless a later
+    // connect has replaced it by then.
+    void closeOpenedBy(quint64 connect);
     void setActivity(Activity activity);
 
     TZConnection m_conexionBD;
-    MonitoringView m_tablespaces;
-    MonitoringView m_dataFiles;
-    MonitoringView m_sessionsByProgram;
-    MonitoringView m_sessionsByUser;
+    std::vector<std::unique_ptr<MonitoringView>> m_views;
     Activity m_activity = Activity::Idle;
+    quint64 m_jobs = 0;
     std::shared_ptr<Job> m_job;
     std::shared_ptr<Mailbox> m_mailbox;
-    RoundTripWorker m_worker;
+    SessionWorker m_worker;
 };

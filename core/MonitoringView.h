@@ -1,13 +1,13 @@
-// One monitoring view: a fixed statement run as a read-only query on the
-// monitor's connection, and the data source a grid shows it through.
-// The window's thread only.
+// One monitoring view: its entry in monitoringViews, the read-only query on
+// the monitor's connection that holds its rows, and the data source a grid
+// shows them through. Window thread.
 #pragma once
 
+#include "MonitoringViews.h"
 #include "TDataSource.h"
 #include "TZReadOnlyQuery.h"
 
 #include <QObject>
-#include <QStringList>
 
 class TZConnection;
 
@@ -16,28 +16,26 @@ class MonitoringView : public QObject
     Q_OBJECT
 
 public:
-    // `firstColumnWidth` in pixels is asked of the grid after every successful
-    // refresh; 0 leaves the grid's own widths.
-    MonitoringView(const QString &queryName, const QString &dataSourceName,
-                   const QStringList &statementLines, TZConnection &connection,
-                   int firstColumnWidth = 0, QObject *parent = nullptr);
+    // `definition` must outlive the view (an entry of monitoringViews does).
+    MonitoringView(const ViewDefinition &definition, TZConnection &connection, QObject *parent = nullptr);
 
+    const ViewDefinition &definition() const { return m_definition; }
     TZReadOnlyQuery &query() { return m_query; }
     TDataSource &dataSource() { return m_dataSource; }
 
-    // The statement as the query sends it, for running elsewhere.
+    // The statement as the query sends it, for the worker to run.
     QByteArray statement() const;
-    // A refresh whose open step ran elsewhere (on the worker): replaces the
-    // query's SQL with the statement's lines and its rows, open or not, with
-    // `result` (of statement()).
+    // A refresh whose statement ran on the worker: replaces the query's SQL
+    // with the statement's lines and its rows, open or not, with `result`
+    // (of statement()).
     void adopt(QueryResult result);
 
 signals:
+    // After every successful refresh of a view that has a first-column width.
     void firstColumnWidthRequested(int pixels);
 
 private:
+    const ViewDefinition &m_definition;
     TZReadOnlyQuery m_query;
     TDataSource m_dataSource;
-    const QStringList m_statementLines;
-    const int m_firstColumnWidth;
 };

@@ -5,7 +5,21 @@
 
 #include "Failure.h"
 
+#include <QList>
 #include <limits>
+
+namespace {
+
+// Through UCS-4, which reads a lone surrogate as U+FFFD: every character the
+// user typed keeps a place in the message (UTF-8 would make it '?').
+std::string utf8Text(const QString &text)
+{
+    const QList<uint> codePoints = text.toUcs4();
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()), codePoints.size())
+        .toStdString();
+}
+
+} // namespace
 
 int portFromText(const QString &text)
 {
@@ -34,6 +48,6 @@ int portFromText(const QString &text)
     }
 
     if (pos == firstDigit || pos != text.size())
-        throw Failure(QStringLiteral("'%1' no es un valor entero válido").arg(text).toStdString());
+        throw Failure(utf8Text(QStringLiteral("'%1' no es un valor entero válido").arg(text)));
     return int(negative ? -magnitude : magnitude);
 }

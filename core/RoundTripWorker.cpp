@@ -29,14 +29,16 @@ RoundTripWorker::~RoundTripWorker()
 
 void RoundTripWorker::post(std::function<void()> job)
 {
-    QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+    if (m_context)
+        QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
 }
 
 bool RoundTripWorker::stop(std::chrono::milliseconds timeout)
 {
     if (!m_thread)
         return true;
-    m_thread->quit();
+    // Queued behind the jobs already posted: they run first.
+    QMetaObject::invokeMethod(m_context, [thread = m_thread] { thread->quit(); }, Qt::QueuedConnection);
     const bool finished = m_thread->wait(QDeadlineTimer(timeout));
     if (finished) {
         delete m_context;

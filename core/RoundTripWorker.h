@@ -1,6 +1,7 @@
-// The one thread on which every client call of the monitor's connection
-// runs: jobs run there one at a time, in the order they were posted. What a
-// job hands back goes through a Mailbox, never through shared state.
+// A worker thread: jobs run there one at a time, in the order they were
+// posted. What a job hands back goes through a Mailbox, never through shared
+// state. Post and stop from the thread that owns the worker (the window's);
+// anyAbandoned() from any thread.
 #pragma once
 
 #include <QObject>
@@ -20,13 +21,15 @@ public:
     RoundTripWorker(const RoundTripWorker &) = delete;
     RoundTripWorker &operator=(const RoundTripWorker &) = delete;
 
-    // Runs `job` on the worker thread after the jobs posted before it.
+    // Runs `job` on the worker thread after the jobs posted before it. A job
+    // posted after stop() is dropped.
     void post(std::function<void()> job);
 
-    // Lets the running job finish and waits up to `timeout` for it. Returns
-    // false when a call is still running (a client that does not return):
-    // the thread is then abandoned, left to end on its own and never waited
-    // for again; it and its context are deleted once it ends. Idempotent.
+    // Lets the jobs already posted run, then ends the thread, waiting up to
+    // `timeout` for it. Returns false when a job is still running then (a
+    // client call that does not return): the thread is then abandoned, runs
+    // the rest of its jobs and ends on its own, never waited for again; it
+    // and its context are deleted once it ends. Idempotent.
     bool stop(std::chrono::milliseconds timeout);
 
     // True once any worker had to be abandoned in this process; the program

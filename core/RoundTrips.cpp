@@ -2,18 +2,34 @@
 // view tries to log on again.
 #include "RoundTrips.h"
 
-#include "DpiQuery.h"
-
 namespace {
 
-void runViews(DpiConnection &session, const std::vector<QByteArray> &statements,
-              const Cancellation &cancellation, RoundTripResult &result)
+// The break reaches the statements while they run, and never a session that
+// is closing: detached on every way out.
+class AttachedSession
 {
+public:
+    AttachedSession(Cancellation &cancellation, const WorkerSession &session) : m_cancellation(cancellation)
+    {
+        m_cancellation.attach(session.breakTarget());
+    }
+    ~AttachedSession() { m_cancellation.attach(nullptr); }
+    AttachedSession(const AttachedSession &) = delete;
+    AttachedSession &operator=(const AttachedSession &) = delete;
+
+private:
+    Cancellation &m_cancellation;
+};
+
+void runViews(const WorkerSession &session, const std::vector<QByteArray> &statements,
+              Cancellation &cancellation, RoundTripResult &result)
+{
+    const AttachedSession attached(cancellation, session);
     try {
         for (const QByteArray &statement : statements) {
             if (cancellation.requested())
                 return;
-            result.views.push_back(runQuery(session, statement));
+            result.views.push_back(session.run(statement));
         }
     } catch (const Failure &failure) {
         result.failure = failure;
@@ -36,39 +52,43 @@ void Cancellation::request()
         m_session->breakExecution();
 }
 
-RoundTripResult logOnAndRun(const LogonSettings &settings, const std::vector<QByteArray> &statements,
-                            Cancellation &cancellation)
+RoundTripResult logOnAndRun(WorkerSession &session, const LogonSettings &settings,
+                            const std::vector<QByteArray> &statements, Cancellation &cancellation)
 {
     RoundTripResult result;
+    closeSession(session);
+    // The attach and the logon are one client call: nothing can be checked
+    // between them.
+    if (cancellation.requested())
+        return result;
     try {
-        result.session = logOn(settings);
+        session.open(settings);
     } catch (const Failure &failure) {
         result.failure = failure;
         return result;
     }
-    result.logonWarning = result.session->logonWarning();
-    cancellation.attach(result.session);
-    runViews(*result.session, statements, cancellation, result);
-    cancellation.attach(nullptr);
+    result.logonWarning = session.logonWarning();
+    runViews(session, statements, cancellation, result);
     // A session nobody will show any more: closed as well as it goes.
     if (cancellation.requested())
-        closeSession(std::move(result.session));
+        closeSession(session);
+    result.sessionOpen = session.isOpen();
     return result;
 }
 
-RoundTripResult runAgain(DpiConnection &session, const std::vector<QByteArray> &statements,
-                         const Cancellation &cancellation)
+RoundTripResult runAgain(const WorkerSession &session, const std::vector<QByteArray> &statements,
+                         Cancellation &cancellation)
 {
     RoundTripResult result;
     runViews(session, statements, cancellation, result);
     return result;
 }
 
-RoundTripResult closeSession(std::shared_ptr<DpiConnection> session)
+RoundTripResult closeSession(WorkerSession &session)
 {
     RoundTripResult result;
     try {
-        session->close();
+        session.close();
     } catch (const Failure &failure) {
         result.failure = failure;
     }

@@ -1,11 +1,14 @@
 // The work of a click as it runs on the worker thread: log on and run the
-// views, run the views again, or close the session. Each returns one finished
-// result for the window's thread; none touches a view or a model.
+// views, run the views again, or close the session. Each works on the
+// session that lives on the worker and returns one finished result for the
+// window's thread; none touches a view or a model. Worker thread, but for
+// Cancellation::request().
 #pragma once
 
 #include "DpiConnection.h"
 #include "Failure.h"
 #include "QueryResult.h"
+#include "WorkerSession.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,12 +18,14 @@
 #include <optional>
 #include <vector>
 
-// A user's cancel of a round trip, seen by the worker between statements and,
-// through the client's break call, inside the one that runs.
+// A user's cancel of a round trip, seen by the worker before it starts the
+// round trip and between its steps and, through the client's break call,
+// inside the statement that runs.
 class Cancellation
 {
 public:
-    // The session the round trip's statements run on. Any thread.
+    // The session the round trip's statements run on, or null once they are
+    // done; the worker detaches it before the session closes. Any thread.
     void attach(std::shared_ptr<DpiConnection> session);
     // Any thread.
     void request();
@@ -32,23 +37,32 @@ private:
     std::shared_ptr<DpiConnection> m_session;
 };
 
+// What lives on the worker between round trips: the session, and which
+// connect opened it (0 when none is open).
+struct WorkerState
+{
+    WorkerSession session;
+    quint64 openedBy = 0;
+};
+
 struct RoundTripResult
 {
-    std::shared_ptr<DpiConnection> session; // a connect's new session
-    std::vector<QueryResult> views;         // the views that opened, in refresh order
-    std::optional<Failure> failure;         // the first failure, which ended the round trip
+    bool sessionOpen = false;       // a connect's session is open on the worker
+    std::vector<QueryResult> views; // the views that opened, in refresh order
+    std::optional<Failure> failure; // the first failure, which ended the round trip
     QString logonWarning;
 };
 
-// Logs on, then runs the statements in order until one fails. When cancelled
-// meanwhile, the session is closed here and not handed back.
-RoundTripResult logOnAndRun(const LogonSettings &settings, const std::vector<QByteArray> &statements,
-                            Cancellation &cancellation);
+// Closes a session an earlier connect left open, logs on, then runs the
+// statements in order until one fails. Cancelled before the logon, it tries
+// nothing; cancelled later, the session is closed again here.
+RoundTripResult logOnAndRun(WorkerSession &session, const LogonSettings &settings,
+                            const std::vector<QByteArray> &statements, Cancellation &cancellation);
 
-// Runs the statements in order on an open session until one fails or the
+// Runs the statements in order on the open session until one fails or the
 // round trip is cancelled.
-RoundTripResult runAgain(DpiConnection &session, const std::vector<QByteArray> &statements,
-                         const Cancellation &cancellation);
+RoundTripResult runAgain(const WorkerSession &session, const std::vector<QByteArray> &statements,
+                         Cancellation &cancellation);
 
 // Closes the session; a failing step is reported, the session is gone either way.
-RoundTripResult closeSession(std::shared_ptr<DpiConnection> session);
+RoundTripResult closeSession(WorkerSession &session);

@@ -1,7 +1,7 @@
 // Every text the program adds to the designed window, in Spanish like the
 // designed ones, so that a translation touches this file alone. The designed
 // captions and the database components' messages are not here: they are
-// fixed where they are used.
+// fixed where they are used. Any thread.
 #pragma once
 
 #include <QString>

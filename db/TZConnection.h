@@ -1,6 +1,8 @@
-// One Oracle session with its settings, opened and closed on request.
-// One thread at a time (breakExecution() excepted). Queries bound to the connection register themselves so that
-// closing the connection closes them first.
+// The connection as the window sees it: the designed settings and whether a
+// session is open. Window thread. It makes no client call: the session object
+// itself lives on the monitor's worker (WorkerSession), which logs on with the
+// settings taken from here. Queries bound to the connection register
+// themselves so that marking it closed closes them first.
 #pragma once
 
 #include "DpiConnection.h"
@@ -8,7 +10,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class TZReadOnlyQuery;
 
@@ -33,8 +34,6 @@ public:
     Q_ENUM(TransactIsolationLevel)
 
     explicit TZConnection(QObject *parent = nullptr);
-    // Closes the bound queries and ends the session; a failure there is dropped.
-    ~TZConnection() override;
 
     QString protocol() const { return m_protocol; }
     void setProtocol(const QString &value) { m_protocol = value; }
@@ -61,48 +60,25 @@ public:
     bool loginPrompt() const { return m_loginPrompt; }
     void setLoginPrompt(bool value) { m_loginPrompt = value; }
 
-    // True while a session object exists.
-    bool isConnected() const { return m_session != nullptr; }
+    // True from a logon that succeeded with these settings until the
+    // connection is marked closed.
+    bool isConnected() const { return m_connected; }
 
     // Round trips of the session that take longer fail; 0 (the default) sets
     // no limit. Applied when the session opens.
     unsigned callTimeout() const { return m_callTimeout; }
     void setCallTimeout(unsigned milliseconds) { m_callTimeout = milliseconds; }
 
-    // Loads the client library when needed and opens a session with the
-    // settings in force. Does nothing when connected. Throws Failure and keeps
-    // no session on any failure. Password is cleared by every attempt,
-    // successful or not.
-    void open();
-
-    // The settings for one logon attempt, elsewhere (on a worker thread);
-    // clears Password as open() does.
+    // The settings for one logon attempt, on the worker. Password is cleared:
+    // each attempt is given it anew, whether it succeeds or not.
     LogonSettings takeLogonSettings();
 
-    // Closes every bound query (ignoring their errors), then rolls back, ends
-    // the session and detaches. Does nothing when not connected. When one of
-    // those steps fails, the later ones are still tried (their failures
-    // ignored), the session is released all the same, and the first failure
-    // is thrown: the connection is closed either way.
-    void close();
-
-    // Interrupts the statement running on the session in another thread: it
-    // fails with ORA-01013 and the session stays open. Harmless when nothing
-    // runs or no session is open. Any thread; the connection must not be
-    // opened, closed or destroyed meanwhile.
-    void breakExecution() noexcept;
-
-    // The open session, for the queries of this layer; null when closed.
-    DpiConnection *session() const { return m_session.get(); }
-    // The same, shared with a worker thread that runs calls on it while this
-    // thread makes none.
-    std::shared_ptr<DpiConnection> sharedSession() const { return m_session; }
-    // Takes a session opened elsewhere (on a worker thread) as this
-    // connection's own; the connection must be closed.
-    void adoptSession(std::shared_ptr<DpiConnection> session);
-    // Closes every bound query and hands the session over (to be closed
-    // elsewhere); afterwards the connection is closed. Null when it was.
-    std::shared_ptr<DpiConnection> takeSession();
+    // The worker's session logged on with the settings taken: Connected.
+    void markOpen();
+    // The session is being closed on the worker, or is gone: every bound
+    // query closes first (their errors ignored), then Connected turns false.
+    // Does nothing when not connected.
+    void markClosed();
 
 private:
     friend class TZReadOnlyQuery;
@@ -122,6 +98,6 @@ private:
     bool m_sqlHourGlass = true;
     bool m_loginPrompt = false;
     unsigned m_callTimeout = 0;
-    std::shared_ptr<DpiConnection> m_session;
+    bool m_connected = false;
     QList<TZReadOnlyQuery *> m_queries;
 };

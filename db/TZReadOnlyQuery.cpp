@@ -1,9 +1,7 @@
-// A result is built completely before it replaces the current one, so a
-// failed open leaves nothing half-filled behind and signals nothing.
+// A result arrives complete and replaces the current one in one step, so a
+// failed run elsewhere leaves nothing half-filled here and signals nothing.
 #include "TZReadOnlyQuery.h"
 
-#include "Failure.h"
-#include "DpiQuery.h"
 #include "TZConnection.h"
 
 TZReadOnlyQuery::TZReadOnlyQuery(QObject *parent) : QObject(parent) {}
@@ -38,16 +36,6 @@ QString TZReadOnlyQuery::statementText(const QStringList &lines)
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
     return text;
-}
-
-void TZReadOnlyQuery::open()
-{
-    if (m_active)
-        return;
-    if (!m_connection)
-        throw Failure("The query has no connection");
-    m_connection->open();
-    adoptResult(runQuery(*m_connection->session(), statementText().toUtf8()));
 }
 
 void TZReadOnlyQuery::adoptResult(QueryResult result)

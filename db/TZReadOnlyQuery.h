@@ -1,6 +1,7 @@
 // A read-only query on a TZConnection: its SQL lines, and once open the
-// fields (one per result column) and every row of the result.
-// One thread at a time.
+// fields (one per result column) and every row of the result. Window thread:
+// the statement runs on the worker (WorkerSession::run) and its whole result
+// is handed here.
 #pragma once
 
 #include "Field.h"
@@ -36,12 +37,8 @@ public:
 
     bool isActive() const { return m_active; }
 
-    // Runs the statement (opening the connection first when it has no
-    // session), describes the columns and fetches every row. Throws Failure
-    // and stays closed on any failure.
-    void open();
-    // Makes `result`, produced by running statementText() elsewhere (on a
-    // worker thread), the open result, replacing any current one.
+    // Makes `result`, produced by running statementText() on the worker, the
+    // open result, replacing any current one.
     void adoptResult(QueryResult result);
     // Drops the result; does nothing when closed.
     void close();

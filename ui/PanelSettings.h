@@ -1,18 +1,11 @@
 // The connection panel's texts kept between runs in the user's settings file
 // (QSettings in the standard place, named by setUpProgramIdentity()). The
-// password is never among them.
+// password is never among them. Window thread.
 #pragma once
 
-#include <QString>
-#include <optional>
+#include "ConnectionToggle.h"
 
-struct PanelTexts
-{
-    QString user;
-    QString server;
-    QString port;
-    QString database;
-};
+#include <optional>
 
 // Nothing when no complete set was saved, or the file cannot be read or holds
 // something else than the four texts: the window then keeps its designed texts.

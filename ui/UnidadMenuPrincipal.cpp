@@ -8,7 +8,6 @@
 
 #include <QShortcut>
 #include <QShowEvent>
-#include <array>
 
 namespace {
 // uic applies only the designed size of a top-level form, not its place.
@@ -27,16 +26,14 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     anchors->anchor(ui->GroupBox1, Qt::RightEdge);
     anchors->anchor(ui->tab, Qt::RightEdge | Qt::BottomEdge);
 
-    const std::array<DataGrid *, 4> grids{ui->tablaTablespaces, ui->tablaFicherosDatos,
-                                          ui->tablaConexionesProgramas, ui->tablaConexionesUsuarios};
-    const std::array<MonitoringView *, 4> views = m_monitor.views();
-    for (std::size_t i = 0; i < grids.size(); ++i) {
-        grids[i]->setModel(&views[i]->dataSource());
-        connect(views[i], &MonitoringView::firstColumnWidthRequested, grids[i], &DataGrid::setFirstColumnWidth);
+    // Each view's grid by the name its entry in monitoringViews gives.
+    for (const std::unique_ptr<MonitoringView> &view : m_monitor.views()) {
+        auto *grid = findChild<DataGrid *>(view->definition().gridName);
+        grid->setModel(&view->dataSource());
+        connect(view.get(), &MonitoringView::firstColumnWidthRequested, grid, &DataGrid::setFirstColumnWidth);
+        if (const std::optional<UsageBarColumns> bar = view->definition().usageBar)
+            grid->setUsageBar(bar->used, bar->size);
     }
-
-    // "MB Usados" drawn over a bar of its share of "MB Tamaño".
-    ui->tablaTablespaces->setUsageBar(3, 2);
 
     ui->tab->setCornerWidget(m_live, Qt::TopRightCorner);
     connect(ui->bConectar, &QPushButton::clicked, this, &TformMenuPrincipal::bConectarClick);
@@ -101,11 +98,6 @@ void TformMenuPrincipal::restorePanelTexts()
     ui->txtBD->setText(saved->database);
 }
 
-void TformMenuPrincipal::rememberPanelTexts() const
-{
-    savePanelTexts({userText(), hostText(), portText(), databaseText()});
-}
-
 QString TformMenuPrincipal::userText() const
 {
     return ui->txtUsuario->text();
@@ -131,13 +123,16 @@ QString TformMenuPrincipal::portText() const
     return ui->txtPuerto->text();
 }
 
-// Every round trip ends here. A click that leaves the session open connected
-// it, even when a view failed afterwards: the caption reads "Desc&onectar".
 void TformMenuPrincipal::setConnectButtonCaption(const QString &caption)
 {
     ui->bConectar->setText(caption);
-    if (m_monitor.conexionBD().isConnected())
-        rememberPanelTexts();
+}
+
+// A connect that leaves the session open connected, even when a view failed
+// afterwards: the caption reads "Desc&onectar".
+void TformMenuPrincipal::rememberPanelTexts(const PanelTexts &texts)
+{
+    savePanelTexts(texts);
 }
 
 void TformMenuPrincipal::reportFailure(const Failure &failure)

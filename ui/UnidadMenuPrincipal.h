@@ -1,9 +1,11 @@
 // The program's only window: the connection panel, the page control with the
 // four grids, and the two handlers. It owns the monitoring core, so closing
-// the window (which deletes it) closes the views and ends the session. The
-// panel's texts but the password come back from the last connected run.
-// Round trips run on the core's worker: while one runs the window stays live,
-// the edit boxes are read-only, and a click on the button or Escape cancels.
+// the window (which deletes it) closes the views and has the core's worker end
+// the session. The panel's texts but the password come back from the last
+// connect that opened a session. Round trips run on the core's worker: while
+// one runs the window stays live, the edit boxes are read-only, a click on the
+// button cancels a connect or closes the session during a refresh, and Escape
+// cancels.
 // F5 and the corner's refresh button run the views again; the corner's
 // interval runs them on a timer.
 #pragma once
@@ -48,11 +50,11 @@ private:
     void setConnectButtonCaption(const QString &caption) override;
     void reportFailure(const Failure &failure) override;
     void showLogonWarning(const QString &message) override;
+    void rememberPanelTexts(const PanelTexts &texts) override;
 
     void showActivity(DatabaseMonitor::Activity activity);
 
     void restorePanelTexts();
-    void rememberPanelTexts() const;
 
     std::unique_ptr<Ui::TformMenuPrincipal> ui;
     LiveControls *m_live;

@@ -20,6 +20,7 @@ struct FakePanel : ConnectionPanel
     QString caption = connectCaption;
     QStringList failures; // "<oracle code>|<message>", one per failure reported
     QStringList warnings;
+    QList<PanelTexts> remembered;
     mutable int reads = 0;
 
     QString userText() const override { return read(user); }
@@ -30,6 +31,7 @@ struct FakePanel : ConnectionPanel
     void setConnectButtonCaption(const QString &text) override { caption = text; }
     void reportFailure(const Failure &failure) override { failures.append(describe(failure)); }
     void showLogonWarning(const QString &message) override { warnings.append(message); }
+    void rememberPanelTexts(const PanelTexts &texts) override { remembered.append(texts); }
 
     static QString describe(const Failure &failure)
     {

@@ -7,21 +7,32 @@
 #include "FakePanel.h"
 #include "StandinCheck.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <memory>
 
 namespace {
 
-QList<bool> activeViews(DatabaseMonitor &monitor)
+QList<bool> activeViews(const DatabaseMonitor &monitor)
 {
     QList<bool> active;
-    for (MonitoringView *view : monitor.views())
+    for (const std::unique_ptr<MonitoringView> &view : monitor.views())
         active.append(view->query().isActive());
     return active;
+}
+
+// The views in refresh order, as monitoringViews lists them.
+enum View { tablespaces, dataFiles, sessionsByProgram, sessionsByUser };
+
+MonitoringView &view(const DatabaseMonitor &monitor, View which)
+{
+    return *monitor.views()[which];
 }
 
 QStringList fieldNames(TZReadOnlyQuery &query)
@@ -78,6 +89,7 @@ private slots:
         QVERIFY(!connection.isConnected());
         const QStringList queries{"tcTablespaces", "tcFicheros", "tcConexionesProgramas", "tcConexionesUsuarios"};
         const QStringList sources{"dbTCTablespaces", "dbTCFicheros", "dbTCConexionesProgramas", "dbTCConexionesUsuarios"};
+        QCOMPARE(monitor->views().size(), 4u);
         for (int i = 0; i < 4; ++i) {
             MonitoringView &view = *monitor->views()[i];
             QCOMPARE(view.query().objectName(), queries[i]);
@@ -105,10 +117,10 @@ private slots:
         QFETCH(QString, port);
         panel.host = host;
         panel.port = port;
-        QSignalSpy widthRequests(&monitor->dataFiles(), &MonitoringView::firstColumnWidthRequested);
+        QSignalSpy widthRequests(&view(*monitor, dataFiles), &MonitoringView::firstColumnWidthRequested);
         QStringList opened;
-        for (MonitoringView *view : monitor->views())
-            connect(&view->query(), &TZReadOnlyQuery::changed, this, [&opened, view] {
+        for (const std::unique_ptr<MonitoringView> &each : monitor->views())
+            connect(&each->query(), &TZReadOnlyQuery::changed, this, [&opened, view = each.get()] {
                 if (view->query().isActive())
                     opened.append(view->query().objectName());
             });
@@ -125,14 +137,19 @@ private slots:
         QCOMPARE(connection.hostName(), host);
         QCOMPARE(connection.port(), port.toInt());
         QCOMPARE(activeViews(*monitor), allOpen);
-        QCOMPARE(fieldNames(monitor->tcTablespaces()),
-                 QStringList({"Tablespace", "Estado", "MB Tamaño", "MB Usados", "MB Libres"}));
-        QCOMPARE(fieldNames(monitor->tcFicheros()), QStringList({"NOMBRE", "TAMAÑO", "ESTADO"}));
-        QCOMPARE(fieldNames(monitor->tcConexionesProgramas()), QStringList({"APLICACION", "NUMERO_SESIONES"}));
-        QCOMPARE(fieldNames(monitor->tcConexionesUsuarios()),
+        const QStringList tablespaceFields = fieldNames(view(*monitor, tablespaces).query());
+        QCOMPARE(tablespaceFields, QStringList({"Tablespace", "Estado", "MB Tamaño", "MB Usados", "MB Libres"}));
+        QCOMPARE(fieldNames(view(*monitor, dataFiles).query()), QStringList({"NOMBRE", "TAMAÑO", "ESTADO"}));
+        QCOMPARE(fieldNames(view(*monitor, sessionsByProgram).query()),
+                 QStringList({"APLICACION", "NUMERO_SESIONES"}));
+        QCOMPARE(fieldNames(view(*monitor, sessionsByUser).query()),
                  QStringList({"OSUSER", "USERNAME", "MACHINE", "PROGRAM"}));
-        for (MonitoringView *view : monitor->views())
-            QVERIFY(view->dataSource().rowCount() > 0);
+        for (const std::unique_ptr<MonitoringView> &each : monitor->views())
+            QVERIFY(each->dataSource().rowCount() > 0);
+        // The usage bar's columns, by position in the table of views.
+        const UsageBarColumns bar = *view(*monitor, tablespaces).definition().usageBar;
+        QCOMPARE(tablespaceFields[bar.used], QStringLiteral("MB Usados"));
+        QCOMPARE(tablespaceFields[bar.size], QStringLiteral("MB Tamaño"));
         QCOMPARE(widthRequests.size(), 1);
         QCOMPARE(widthRequests.first().first().toInt(), 400);
 
@@ -141,12 +158,17 @@ private slots:
         QCOMPARE(c.logon, 1);
         QCOMPARE(c.execute, 4);
         QCOMPARE(opened, QStringList({"tcTablespaces", "tcFicheros", "tcConexionesProgramas", "tcConexionesUsuarios"}));
+        // The texts that connected, the port as typed, once.
+        QCOMPARE(panel.remembered.size(), 1);
+        const PanelTexts &remembered = panel.remembered.first();
+        QCOMPARE(QStringList({remembered.user, remembered.server, remembered.port, remembered.database}),
+                 QStringList({"system", host, port, "TORVELAN"}));
     }
 
     // The server receives each view's lines, each ended by CR LF, unchanged.
     void statementBytes_data()
     {
-        QTest::addColumn<int>("view");
+        QTest::addColumn<int>("index");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("tablespaces") << 0 << QByteArray(
             "Select t.tablespace_name  \"Tablespace\",  t.status \"Estado\",\r\n"
@@ -175,13 +197,13 @@ private slots:
     }
     void statementBytes()
     {
-        QFETCH(int, view);
+        QFETCH(int, index);
         QFETCH(QByteArray, expected);
         // What the worker is handed; the query layer sends it unchanged.
-        QCOMPARE(monitor->views()[view]->statement(), expected);
+        QCOMPARE(monitor->views()[index]->statement(), expected);
         // The last view's bytes as the client receives them.
         QCOMPARE(click(*monitor, panel), QString());
-        QCOMPARE(QByteArray(standinLastStatement()), monitor->views()[3]->statement());
+        QCOMPARE(QByteArray(standinLastStatement()), view(*monitor, sessionsByUser).statement());
     }
 
     void disconnectEmptiesTheViewsAndRunsNothing()
@@ -197,9 +219,9 @@ private slots:
         QCOMPARE(panel.caption, connectCaption);
         QVERIFY(!monitor->conexionBD().isConnected());
         QCOMPARE(activeViews(*monitor), allClosed);
-        for (MonitoringView *view : monitor->views()) {
-            QCOMPARE(view->dataSource().rowCount(), 0);
-            QCOMPARE(view->dataSource().columnCount(), 0);
+        for (const std::unique_ptr<MonitoringView> &each : monitor->views()) {
+            QCOMPARE(each->dataSource().rowCount(), 0);
+            QCOMPARE(each->dataSource().columnCount(), 0);
         }
         QCOMPARE(panel.reads, readsBefore);
         const StandinCounters after = standinCounts();
@@ -231,7 +253,8 @@ private slots:
         QCOMPARE(standinCounts().logon, 0);
         TZConnection &connection = monitor->conexionBD();
         QCOMPARE(connection.user(), QStringLiteral("u"));
-        QCOMPARE(connection.password(), QStringLiteral("p"));
+        // The box still holds the password; the connection does not.
+        QCOMPARE(connection.password(), QString());
         QCOMPARE(connection.database(), QStringLiteral("d"));
         QCOMPARE(connection.hostName(), QStringLiteral("h"));
         QCOMPARE(connection.port(), 0);
@@ -308,7 +331,7 @@ private slots:
         QCOMPARE(standinConfigure(faults.constData()), 0);
         panel.user = user;
         panel.password = user == "scott" ? "tiger" : "manager";
-        QSignalSpy widths(&monitor->dataFiles(), &MonitoringView::firstColumnWidthRequested);
+        QSignalSpy widths(&view(*monitor, dataFiles), &MonitoringView::firstColumnWidthRequested);
 
         const QString failure = click(*monitor, panel);
 
@@ -366,11 +389,25 @@ private slots:
         QCOMPARE(activeViews(*monitor), allOpen);
     }
 
+    // The monitor goes at once even when the logoff is slow: the worker ends
+    // the session, on its own after the monitor's half-second wait.
+    void destroyingTheMonitorEndsTheSession_data()
+    {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::newRow("quick logoff") << QByteArray();
+        QTest::newRow("slow logoff") << QByteArray("sessionEndDelayMs=2000");
+    }
     void destroyingTheMonitorEndsTheSession()
     {
+        QFETCH(QByteArray, faults);
         QCOMPARE(click(*monitor, panel), QString());
         QCOMPARE(standinCounts().liveSessions, 1);
+        QCOMPARE(standinConfigure(faults.constData()), 0);
+        QElapsedTimer timer;
+        timer.start();
         monitor.reset();
+        QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()).constData());
+        QTRY_COMPARE_WITH_TIMEOUT(standinCounts().liveHandles, 0, 10000);
         const StandinCounters c = standinCounts();
         QCOMPARE(c.sessionEnd, 1);
         QCOMPARE(c.detach, 1);
@@ -424,24 +461,114 @@ private slots:
     void refreshShowsNewData()
     {
         QCOMPARE(click(*monitor, panel), QString());
-        QCOMPARE(monitor->tcConexionesUsuarios().rowCount(), 20);
+        QCOMPARE(view(*monitor, sessionsByUser).query().rowCount(), 20);
         standinReset();
         QCOMPARE(standinConfigure("sessions=30"), 0);
-        QSignalSpy refreshed(monitor.get(), &DatabaseMonitor::viewsRefreshed);
-        QSignalSpy widths(&monitor->dataFiles(), &MonitoringView::firstColumnWidthRequested);
+        // Said while the round trip still runs: the report, which may open a
+        // box, comes last.
+        QList<bool> busyWhenRefreshed;
+        connect(monitor.get(), &DatabaseMonitor::viewsRefreshed, this,
+                [&] { busyWhenRefreshed.append(monitor->isBusy()); });
+        QSignalSpy widths(&view(*monitor, dataFiles), &MonitoringView::firstColumnWidthRequested);
 
         refreshClick(*monitor, panel);
         QVERIFY(monitor->isBusy());
         QTRY_VERIFY(!monitor->isBusy());
-        QCOMPARE(monitor->tcConexionesUsuarios().rowCount(), 30);
+        QCOMPARE(view(*monitor, sessionsByUser).query().rowCount(), 30);
         const StandinCounters c = standinCounts();
         QCOMPARE(c.attach, 0);
         QCOMPARE(c.logon, 0);
         QCOMPARE(c.execute, 4);
-        QCOMPARE(refreshed.size(), 1);
+        QCOMPARE(busyWhenRefreshed, QList<bool>{true});
         QCOMPARE(widths.size(), 1);
         QCOMPARE(panel.caption, disconnectCaption);
         QCOMPARE(panel.failures, QStringList());
+        QCOMPARE(panel.remembered.size(), 1); // by the connect alone
+    }
+
+    // Cancelled means not started: a connect cancelled before the worker
+    // reached it never attaches. Three cancels, each while the attach before
+    // it still sleeps, then a connect: the attach already under way when the
+    // first cancel came, and the last one.
+    void cancelledConnectsNeverStart()
+    {
+        QCOMPARE(standinConfigure("attachDelayMs=3000"), 0);
+        for (int cancel = 0; cancel < 3; ++cancel) {
+            bConectarClick(*monitor, panel);
+            QVERIFY(monitor->isBusy());
+            QTRY_COMPARE(standinCounts().attach, 1L);
+            bConectarClick(*monitor, panel);
+            QVERIFY(!monitor->isBusy());
+        }
+        QCOMPARE(click(*monitor, panel), QString());
+        QCOMPARE(panel.caption, disconnectCaption);
+        QCOMPARE(activeViews(*monitor), allOpen);
+        QCOMPARE(standinCounts().attach, 2L);
+        QCOMPARE(standinCounts().logon, 2L);
+        QCOMPARE(standinCounts().liveSessions, 1L);
+        QCOMPARE(panel.failures, QStringList());
+        QCOMPARE(panel.remembered.size(), 1);
+    }
+
+    // A cancel that comes after the worker finished the connect, before its
+    // result arrived: the session it opened is closed on the worker, unless
+    // a new connect already runs, which closes it first and keeps its own.
+    void cancelAfterTheWorkerFinished_data()
+    {
+        QTest::addColumn<bool>("reconnect");
+        QTest::newRow("then idle") << false;
+        QTest::newRow("then a new connect") << true;
+    }
+    void cancelAfterTheWorkerFinished()
+    {
+        QFETCH(bool, reconnect);
+        bConectarClick(*monitor, panel);
+        // No event is handled meanwhile: the result waits in the queue.
+        QDeadlineTimer deadline(10000);
+        while (standinCounts().fetch == 0 || standinCounts().execute < 4) {
+            QVERIFY(!deadline.hasExpired());
+            QThread::msleep(5);
+        }
+        QThread::msleep(100);
+        bConectarClick(*monitor, panel);
+        QCOMPARE(panel.caption, connectCaption);
+        if (reconnect)
+            bConectarClick(*monitor, panel);
+
+        QTRY_VERIFY(!monitor->isBusy());
+        QTest::qWait(100);
+        QCOMPARE(monitor->conexionBD().isConnected(), reconnect);
+        QCOMPARE(activeViews(*monitor), reconnect ? allOpen : allClosed);
+        QCOMPARE(standinCounts().logon, reconnect ? 2L : 1L);
+        QTRY_COMPARE(standinCounts().liveSessions, reconnect ? 1L : 0L);
+        QCOMPARE(panel.failures, QStringList());
+    }
+
+    // Connected and refreshing, the caption reads "Desc&onectar" and a click
+    // does that: the refresh is broken off and the session closed, the views
+    // empty, nothing reported but the caption.
+    void clickDuringRefreshDisconnects()
+    {
+        QCOMPARE(click(*monitor, panel), QString());
+        // An execute counted is an execute waiting: the break finds it.
+        QCOMPARE(standinConfigure("executeDelayMs:v$session=60000"), 0);
+        refreshClick(*monitor, panel);
+        QTRY_VERIFY_WITH_TIMEOUT(standinCounts().execute >= 7, 10000);
+        QCOMPARE(monitor->activity(), DatabaseMonitor::Activity::Refreshing);
+
+        bConectarClick(*monitor, panel);
+        QCOMPARE(monitor->activity(), DatabaseMonitor::Activity::Disconnecting);
+        QVERIFY(!monitor->conexionBD().isConnected());
+        QCOMPARE(activeViews(*monitor), allClosed);
+        QTRY_VERIFY(!monitor->isBusy());
+
+        QCOMPARE(panel.caption, connectCaption);
+        QCOMPARE(panel.failures, QStringList());
+        const StandinCounters c = standinCounts();
+        QCOMPARE(c.breaks, 1L);
+        QCOMPARE(c.sessionEnd, 1L);
+        QCOMPARE(c.liveSessions, 0L);
+        QCOMPARE(panel.remembered.size(), 1);
     }
 
     // A failing refresh is reported once; the views before it are fresh, the

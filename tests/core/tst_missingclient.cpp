@@ -30,7 +30,7 @@ private slots:
         qputenv("ORACLE_HOME", qgetenv("STANDIN_HOME"));
         QCOMPARE(click(monitor, panel), QString());
         QCOMPARE(panel.caption, disconnectCaption);
-        QVERIFY(monitor.tcConexionesUsuarios().isActive());
+        QVERIFY(monitor.views().back()->query().isActive());
     }
 };
 

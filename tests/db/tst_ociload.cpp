@@ -4,7 +4,7 @@
 // ODPI-C loads it (ODPI-C keeps what it loads), so the next open searches
 // again, and the first success stays loaded.
 #include "Failure.h"
-#include "TZConnection.h"
+#include "WorkerSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,19 +91,17 @@ void tst_OciLoad::searches()
     else
         qputenv("ORACLE_HOME", oracleHome.toLocal8Bit());
 
-    TZConnection connection;
-    connection.setUser("system");
-    connection.setPassword("manager");
+    WorkerSession session;
     QString message;
     try {
-        connection.open();
+        session.open({QStringLiteral("system"), QStringLiteral("manager"), QString(), 0});
     } catch (const Failure &failure) {
         message = QString::fromStdString(failure.what());
     }
-    QCOMPARE(connection.isConnected(), connects);
+    QCOMPARE(session.isOpen(), connects);
     if (connects) {
         QCOMPARE(message, QString());
-        connection.close();
+        session.close();
         return;
     }
     if (!exactMessage.isNull())

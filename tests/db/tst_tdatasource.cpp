@@ -1,5 +1,6 @@
 // TDataSource over a query on the stand-in, watched by QAbstractItemModelTester:
 // resets around open and close, titles, NULL cells, alignment, no editing.
+#include "BlockingCalls.h"
 #include "ClientStart.h"
 #include "StandinFixture.h"
 #include "TDataSource.h"
@@ -25,6 +26,7 @@ private slots:
 
 private:
     TZConnection m_connection;
+    BlockingCalls m_calls{m_connection};
     TZReadOnlyQuery m_query;
     TDataSource m_dataSource;
 };
@@ -47,7 +49,7 @@ void tst_TDataSource::init()
 
 void tst_TDataSource::cleanup()
 {
-    m_connection.close();
+    m_calls.close();
     VERIFY_STANDIN_CLEAN();
 }
 
@@ -58,12 +60,12 @@ void tst_TDataSource::followsQuery()
     QCOMPARE(m_dataSource.rowCount(), 0);
     QCOMPARE(m_dataSource.columnCount(), 0);
 
-    m_query.open();
+    m_calls.open(m_query);
     QCOMPARE(resets.count(), 1);
     QCOMPARE(m_dataSource.rowCount(), 5);
     QCOMPARE(m_dataSource.columnCount(), 7);
 
-    m_connection.close();
+    m_calls.close();
     QCOMPARE(resets.count(), 2);
     QCOMPARE(m_dataSource.rowCount(), 0);
     QCOMPARE(m_dataSource.columnCount(), 0);
@@ -93,7 +95,7 @@ void tst_TDataSource::presentsCells()
     QFETCH(QVariant, display);
     QFETCH(Qt::Alignment, alignment);
 
-    m_query.open();
+    m_calls.open(m_query);
     const QModelIndex index = m_dataSource.index(row, column);
     QCOMPARE(m_dataSource.data(index), display);
     QCOMPARE(m_dataSource.data(index, Qt::TextAlignmentRole).value<Qt::Alignment>(), alignment);
@@ -102,7 +104,7 @@ void tst_TDataSource::presentsCells()
 
 void tst_TDataSource::headers()
 {
-    m_query.open();
+    m_calls.open(m_query);
     const QStringList titles{"ID", "Descripción", "AMOUNT", "CODE", "CREATED", "STAMP", "RATIO"};
     for (int column = 0; column < titles.size(); ++column)
         QCOMPARE(m_dataSource.headerData(column, Qt::Horizontal).toString(), titles.at(column));
@@ -113,7 +115,7 @@ void tst_TDataSource::headers()
 void tst_TDataSource::switchesDataSet()
 {
     QAbstractItemModelTester tester(&m_dataSource, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    m_query.open();
+    m_calls.open(m_query);
     auto other = std::make_unique<TZReadOnlyQuery>();
     QSignalSpy resets(&m_dataSource, &QAbstractItemModel::modelReset);
 

@@ -1,5 +1,7 @@
-// TZConnection against the stand-in: logon outcomes, what reaches the client,
-// close failures and what is left allocated afterwards.
+// TZConnection's settings logged on by a WorkerSession against the stand-in:
+// logon outcomes, what reaches the client, close failures and what is left
+// allocated afterwards.
+#include "BlockingCalls.h"
 #include "ClientStart.h"
 #include "StandinFixture.h"
 #include "TZReadOnlyQuery.h"
@@ -75,8 +77,9 @@ void tst_TZConnection::logonOutcomes()
     QCOMPARE(standinConfigure(faults.constData()), 0);
 
     TZConnection connection;
+    BlockingCalls calls{connection};
     setLogon(connection, user, password, database);
-    const auto failure = failureOf([&] { connection.open(); });
+    const auto failure = failureOf([&] { calls.open(); });
 
     if (oracleCode != 0) {
         QVERIFY(failure);
@@ -89,11 +92,11 @@ void tst_TZConnection::logonOutcomes()
     }
     QVERIFY2(!failure, failure ? failure->what() : "");
     QVERIFY(connection.isConnected());
-    connection.open(); // already open: no second logon
+    calls.open(); // already open: no second logon
     QCOMPARE(standinCounts().logon, 1L);
     QCOMPARE(standinCounts().liveSessions, 1L);
 
-    connection.close();
+    calls.close();
     QVERIFY(!connection.isConnected());
     const StandinCounters counters = standinCounts();
     // No transaction is open, so the client is not asked to roll back.
@@ -136,17 +139,18 @@ void tst_TZConnection::settingsReachClientUnchanged()
     QFETCH(int, oracleCode);
 
     TZConnection connection;
+    BlockingCalls calls{connection};
     setLogon(connection, "system", "manager");
     QVERIFY(connection.setProperty(property.toLatin1().constData(), value));
     standinTrace(1);
-    const auto failure = failureOf([&] { connection.open(); });
+    const auto failure = failureOf([&] { calls.open(); });
     const QByteArray trace = standinTraceText();
     standinTrace(0);
 
     QCOMPARE(failure ? failure->oracleCode() : 0, oracleCode);
     QVERIFY2(trace.contains(traced), trace.left(2000).constData());
     QCOMPARE(standinCounts().attach, 1L);
-    connection.close();
+    calls.close();
 }
 
 // Neither a failure text, nor the layer's own log, nor the client's trace
@@ -161,15 +165,16 @@ void tst_TZConnection::passwordNeverShown()
     standinTrace(1);
 
     TZConnection connection;
+    BlockingCalls calls{connection};
     setLogon(connection, "system", "Wr0ng;Secret");
-    const auto failure = failureOf([&] { connection.open(); });
+    const auto failure = failureOf([&] { calls.open(); });
     connection.setPassword("manager");
-    connection.open();
+    calls.open();
     TZReadOnlyQuery query;
     query.setConnection(&connection);
     query.appendSqlLine("select * from torvelan_types order by id");
-    query.open();
-    connection.close();
+    calls.open(query);
+    calls.close();
 
     const QString trace = QString::fromUtf8(standinTraceText());
     standinTrace(0);
@@ -206,10 +211,11 @@ void tst_TZConnection::closeFailure()
     QFETCH(int, oracleCode);
 
     TZConnection connection;
+    BlockingCalls calls{connection};
     setLogon(connection, "system", "manager");
-    connection.open();
+    calls.open();
     QCOMPARE(standinConfigure(fault.constData()), 0);
-    const auto failure = failureOf([&] { connection.close(); });
+    const auto failure = failureOf([&] { calls.close(); });
     QVERIFY(failure);
     QCOMPARE(failure->oracleCode(), oracleCode);
     QVERIFY(!connection.isConnected());
@@ -223,8 +229,8 @@ void tst_TZConnection::closeFailure()
     // What the server could no longer end was abandoned; the next open works.
     standinReset();
     connection.setPassword("manager");
-    connection.open();
-    connection.close();
+    calls.open();
+    calls.close();
 }
 
 void tst_TZConnection::destructorEndsSession_data()
@@ -237,11 +243,12 @@ void tst_TZConnection::destructorEndsSession_data()
 void tst_TZConnection::destructorEndsSession()
 {
     QFETCH(QByteArray, fault);
-    auto connection = std::make_unique<TZConnection>();
-    setLogon(*connection, "system", "manager");
-    connection->open();
+    TZConnection connection;
+    setLogon(connection, "system", "manager");
+    auto session = std::make_unique<WorkerSession>();
+    session->open(connection.takeLogonSettings());
     QCOMPARE(standinConfigure(fault.constData()), 0);
-    connection.reset();
+    session.reset();
     const StandinCounters counters = standinCounts();
     QVERIFY(counters.sessionEnd >= 1);
     QVERIFY(counters.detach >= 1);
@@ -254,11 +261,12 @@ void tst_TZConnection::destructorEndsSession()
 void tst_TZConnection::repeatedCyclesLeakNothing()
 {
     TZConnection connection;
+    BlockingCalls calls{connection};
     setLogon(connection, "system", "manager", "TORVELAN");
     for (int cycle = 0; cycle < 1000; ++cycle) {
         connection.setPassword("manager"); // each logon is given it anew
-        connection.open();
-        connection.close();
+        calls.open();
+        calls.close();
     }
     const StandinCounters counters = standinCounts();
     QCOMPARE(counters.logon, 1000L);

@@ -1,6 +1,8 @@
-// TZReadOnlyQuery against the stand-in's sample data: the bytes sent, the
-// described fields, every value as text, array fetching, implicit open, and
-// what a failed open leaves behind.
+// TZReadOnlyQuery with its statements run by a WorkerSession against the
+// stand-in's sample data: the bytes sent, the described fields, every value as
+// text, array fetching, closing with the connection, what a failed run leaves
+// behind, and a slow call ended from outside.
+#include "BlockingCalls.h"
 #include "ClientStart.h"
 #include "StandinFixture.h"
 #include "TZReadOnlyQuery.h"
@@ -26,9 +28,6 @@ private slots:
     void convertsValues_data();
     void convertsValues();
     void fetchesInArrays();
-    void opensConnectionImplicitly();
-    void implicitOpenFailureIsQueryFailure();
-    void openWhenActiveDoesNothing();
     void connectionCloseClosesBoundQueries();
     void failedOpenLeavesNothing_data();
     void failedOpenLeavesNothing();
@@ -37,6 +36,7 @@ private slots:
 
 private:
     TZConnection m_connection;
+    BlockingCalls m_calls{m_connection};
     TZReadOnlyQuery m_types;
 };
 
@@ -63,7 +63,7 @@ void tst_TZReadOnlyQuery::init()
 
 void tst_TZReadOnlyQuery::cleanup()
 {
-    m_connection.close();
+    m_calls.close();
     QVERIFY(!m_types.isActive());
     VERIFY_STANDIN_CLEAN();
 }
@@ -98,7 +98,7 @@ void tst_TZReadOnlyQuery::sendsLinesExactly()
     for (const QString &line : lines)
         query.appendSqlLine(line);
     QCOMPARE(query.statementText().toUtf8(), sent);
-    failureOf([&] { query.open(); }); // unknown statements fail; the bytes were sent all the same
+    failureOf([&] { m_calls.open(query); }); // unknown statements fail; the bytes were sent all the same
     QCOMPARE(QByteArray(standinLastStatement()), sent);
 }
 
@@ -129,7 +129,7 @@ void tst_TZReadOnlyQuery::describesFields()
     QFETCH(int, precision);
     QFETCH(int, scale);
 
-    m_types.open();
+    m_calls.open(m_types);
     QCOMPARE(m_types.fields().size(), 7);
     const Field &field = m_types.fields().at(column);
     QCOMPARE(field.name, name);
@@ -167,7 +167,7 @@ void tst_TZReadOnlyQuery::convertsValues()
     QFETCH(int, row);
     QFETCH(QStringList, values);
 
-    m_types.open();
+    m_calls.open(m_types);
     QCOMPARE(m_types.rowCount(), 5);
     for (int column = 0; column < values.size(); ++column) {
         const QString value = m_types.value(row, column);
@@ -181,41 +181,12 @@ void tst_TZReadOnlyQuery::fetchesInArrays()
     TZReadOnlyQuery query;
     query.setConnection(&m_connection);
     query.appendSqlLine(countingStatement);
-    query.open();
+    m_calls.open(query);
     QCOMPARE(query.rowCount(), 10000);
     QCOMPARE(query.value(0, 0), "1");
     QCOMPARE(query.value(4999, 0), "5000");
     QCOMPARE(query.value(9999, 0), "10000");
     QVERIFY2(standinCounts().fetch <= 101, QByteArray::number(standinCounts().fetch).constData());
-    QCOMPARE(standinCounts().execute, 1L);
-}
-
-void tst_TZReadOnlyQuery::opensConnectionImplicitly()
-{
-    QVERIFY(!m_connection.isConnected());
-    m_types.open();
-    QVERIFY(m_connection.isConnected());
-    QVERIFY(m_types.isActive());
-    QCOMPARE(standinCounts().logon, 1L);
-}
-
-void tst_TZReadOnlyQuery::implicitOpenFailureIsQueryFailure()
-{
-    m_connection.setPassword("wrong");
-    const auto failure = failureOf([&] { m_types.open(); });
-    QVERIFY(failure);
-    QCOMPARE(failure->oracleCode(), 1017);
-    QVERIFY(!m_types.isActive());
-    QVERIFY(!m_connection.isConnected());
-    QCOMPARE(standinCounts().prepare, 0L);
-}
-
-void tst_TZReadOnlyQuery::openWhenActiveDoesNothing()
-{
-    m_types.open();
-    QSignalSpy changes(&m_types, &TZReadOnlyQuery::changed);
-    m_types.open();
-    QCOMPARE(changes.count(), 0);
     QCOMPARE(standinCounts().execute, 1L);
 }
 
@@ -226,18 +197,18 @@ void tst_TZReadOnlyQuery::connectionCloseClosesBoundQueries()
     TZReadOnlyQuery counting;
     counting.setConnection(&m_connection);
     counting.appendSqlLine(countingStatement);
-    counting.open();
-    m_types.open();
+    m_calls.open(counting);
+    m_calls.open(m_types);
     {
         TZReadOnlyQuery shortLived;
         shortLived.setConnection(&m_connection);
         shortLived.appendSqlLine(typesStatement);
-        shortLived.open();
+        m_calls.open(shortLived);
     }
     QSignalSpy aboutToChange(&m_types, &TZReadOnlyQuery::aboutToChange);
     QSignalSpy changed(&m_types, &TZReadOnlyQuery::changed);
 
-    m_connection.close();
+    m_calls.close();
     QVERIFY(!counting.isActive());
     QCOMPARE(counting.rowCount(), 0);
     QVERIFY(!m_types.isActive());
@@ -274,7 +245,7 @@ void tst_TZReadOnlyQuery::failedOpenLeavesNothing()
     QFETCH(int, oracleCode);
     QFETCH(bool, linkLost);
 
-    m_types.open();
+    m_calls.open(m_types);
     QCOMPARE(standinConfigure(fault.constData()), 0);
     TZReadOnlyQuery failing;
     failing.setConnection(&m_connection);
@@ -282,7 +253,7 @@ void tst_TZReadOnlyQuery::failedOpenLeavesNothing()
     QSignalSpy aboutToChange(&failing, &TZReadOnlyQuery::aboutToChange);
     QSignalSpy changed(&failing, &TZReadOnlyQuery::changed);
 
-    const auto failure = failureOf([&] { failing.open(); });
+    const auto failure = failureOf([&] { m_calls.open(failing); });
     QVERIFY(failure);
     QCOMPARE(failure->oracleCode(), oracleCode);
     QCOMPARE(failure->sessionLost(), linkLost);
@@ -298,7 +269,7 @@ void tst_TZReadOnlyQuery::failedOpenLeavesNothing()
     // A statement is released at once; on a lost link the client keeps it
     // until the session is dropped, which is all a lost session allows.
     if (linkLost)
-        m_connection.takeSession(); // released as it goes: all a lost session allows
+        failureOf([&] { m_calls.close(); }); // all a lost session allows
     QCOMPARE(standinCounts().liveStatements, 0L);
     if (linkLost) {
         QCOMPARE(standinCounts().liveHandles, 0L);
@@ -329,7 +300,7 @@ void tst_TZReadOnlyQuery::slowCallEnds()
     QFETCH(QString, textStart);
 
     m_connection.setCallTimeout(callTimeout);
-    m_connection.open();
+    m_calls.open();
     QCOMPARE(standinConfigure("fetchDelayMs:dual=60000"), 0);
     TZReadOnlyQuery counting;
     counting.setConnection(&m_connection);
@@ -340,12 +311,12 @@ void tst_TZReadOnlyQuery::slowCallEnds()
         breaker = std::thread([this] {
             while (standinCounts().fetch == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            m_connection.breakExecution();
+            m_calls.session.breakTarget()->breakExecution();
         });
     }
     QElapsedTimer timer;
     timer.start();
-    const auto failure = failureOf([&] { counting.open(); });
+    const auto failure = failureOf([&] { m_calls.open(counting); });
     if (breaker.joinable())
         breaker.join();
 
@@ -359,7 +330,7 @@ void tst_TZReadOnlyQuery::slowCallEnds()
 
     QCOMPARE(standinConfigure(""), 0);
     QVERIFY(m_connection.isConnected());
-    counting.open();
+    m_calls.open(counting);
     QCOMPARE(counting.rowCount(), 10000);
     m_connection.setCallTimeout(0);
 }

@@ -1,6 +1,7 @@
 // The window while round trips run on the monitor's worker: it stays live and
-// says what runs, the button or Escape cancels, closing it ends at once, F5
-// and the auto-refresh run the views again, and a grid keeps its place.
+// says what runs, the button does what its caption says and Escape cancels,
+// closing it ends at once (a slow logoff included), F5 and the auto-refresh
+// run the views again, and a grid keeps its place.
 #include "MessageBoxCatcher.h"
 #include "RoundTrip.h"
 #include "UnidadMenuPrincipal.h"
@@ -113,6 +114,66 @@ private slots:
         form->close();
         QTRY_VERIFY(form.isNull());
         QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()).constData());
+        QCOMPARE(box.shown, 0);
+    }
+
+    // Closing the window with a session open hands the logoff to the worker:
+    // the window goes within a second however slow the logoff, no client call
+    // waits on this thread, and the session still ends.
+    void closingWithSlowLogoff()
+    {
+        connectNow();
+        QCOMPARE(standinConfigure("sessionEndDelayMs=3000"), 0);
+        MessageBoxCatcher box;
+        QElapsedTimer timer;
+        timer.start();
+        form->close();
+        QTRY_VERIFY(form.isNull());
+        QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()).constData());
+        QCOMPARE(standinCounts().sessionEnd, 1L); // begun on the worker, still under way
+        QCOMPARE(standinCounts().liveSessions, 1L);
+        QTRY_COMPARE_WITH_TIMEOUT(standinCounts().liveSessions, 0L, 10000);
+        QCOMPARE(box.shown, 0);
+    }
+
+    // The button does what its caption says. Connecting, it reads
+    // "C&onectar" and a click cancels; connected and refreshing, it reads
+    // "Desc&onectar" and a click breaks the refresh and closes the session.
+    // Either way the window ends closed, its grids empty, with no box.
+    void buttonDoesWhatItsCaptionSays_data()
+    {
+        QTest::addColumn<bool>("refreshing");
+        QTest::addColumn<QByteArray>("faults");
+        QTest::addColumn<QString>("caption");
+        // A call counted is a call waiting, so the click finds it running.
+        QTest::newRow("connecting") << false << QByteArray("attachDelayMs=1500") << "C&onectar";
+        QTest::newRow("refreshing") << true << QByteArray("executeDelayMs:v$session=60000") << "Desc&onectar";
+    }
+    void buttonDoesWhatItsCaptionSays()
+    {
+        QFETCH(bool, refreshing);
+        QFETCH(QByteArray, faults);
+        QFETCH(QString, caption);
+        if (refreshing)
+            connectNow();
+        QCOMPARE(standinConfigure(faults.constData()), 0);
+        MessageBoxCatcher box;
+        if (refreshing)
+            QTest::keyClick(form, Qt::Key_F5);
+        else
+            button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(refreshing ? standinCounts().execute >= 7 : standinCounts().attach >= 1, 10000);
+        QVERIFY(!busyText().isEmpty());
+        QCOMPARE(button()->text(), caption);
+
+        button()->click();
+        QVERIFY(roundTripEnded(form));
+        QCOMPARE(button()->text(), QStringLiteral("C&onectar"));
+        for (const char *grid : {"tablaTablespaces", "tablaFicherosDatos", "tablaConexionesProgramas",
+                                 "tablaConexionesUsuarios"})
+            QCOMPARE(shownRows(grid), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(standinCounts().liveSessions, 0L, 10000);
+        QCOMPARE(standinCounts().breaks, refreshing ? 1L : 0L);
         QCOMPARE(box.shown, 0);
     }
 

@@ -1,5 +1,6 @@
 // The connection panel's texts between runs, against the stand-in client: a
-// connect saves user, server, port and database, the next window shows them,
+// connect that opens a session saves the user, server, port and database it
+// copied (nothing else writes them), the next window shows them,
 // the password is never written; no file, a damaged one or one that cannot be
 // read leaves the designed texts.
 #include "ApplicationSetup.h"
@@ -109,6 +110,32 @@ private slots:
         QSettings written(settings.filePath(), QSettings::IniFormat);
         QCOMPARE(written.allKeys(), (QStringList{"connection/database", "connection/port",
                                                  "connection/server", "connection/user"}));
+    }
+
+    // The texts a connect copied are the ones remembered, the port as typed,
+    // once when it connects: a text typed while connected, a refresh or the
+    // disconnect write nothing.
+    void onlyTheConnectWrites()
+    {
+        const QStringList typed{"SYSTEM", "dbhost", "+01522", "torvelan", "manager"};
+        TformMenuPrincipal form;
+        typeTexts(form, typed);
+        button(form)->click();
+        QVERIFY(roundTripEnded(&form));
+        QCOMPARE(button(form)->text(), QStringLiteral("Desc&onectar"));
+        const QStringList remembered{"SYSTEM", "dbhost", "+01522", "torvelan", ""};
+        QCOMPARE(textsAtNextStart(), remembered);
+
+        QVERIFY(QFile::remove(settings.filePath()));
+        typeTexts(form, {"zzz", "elsewhere", "1", "other", "manager"});
+        form.refreshViews();
+        QVERIFY(roundTripEnded(&form));
+        QCOMPARE(button(form)->text(), QStringLiteral("Desc&onectar"));
+        QVERIFY(!QFile::exists(settings.filePath()));
+        button(form)->click();
+        QVERIFY(roundTripEnded(&form));
+        QCOMPARE(button(form)->text(), QStringLiteral("C&onectar"));
+        QVERIFY(!QFile::exists(settings.filePath()));
     }
 
     void failedConnectSavesNothing()

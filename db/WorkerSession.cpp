@@ -1,0 +1,43 @@
+#include "WorkerSession.h"
+
+#include "DbLogging.h"
+#include "DpiQuery.h"
+#include "Failure.h"
+
+#include <utility>
+
+WorkerSession::~WorkerSession()
+{
+    try {
+        close();
+    } catch (const std::exception &failure) {
+        qCWarning(dbSql) << "close on destruction failed:" << failure.what();
+    }
+}
+
+void WorkerSession::open(const LogonSettings &settings)
+{
+    if (!m_session)
+        m_session = logOn(settings);
+}
+
+QString WorkerSession::logonWarning() const
+{
+    return m_session ? m_session->logonWarning() : QString();
+}
+
+QueryResult WorkerSession::run(const QByteArray &statement) const
+{
+    if (!m_session)
+        throw Failure("Not connected", 0, true);
+    return runQuery(*m_session, statement);
+}
+
+void WorkerSession::close()
+{
+    if (!m_session)
+        return;
+    // The session object goes whether or not its close succeeded.
+    const std::shared_ptr<DpiConnection> session = std::exchange(m_session, nullptr);
+    session->close();
+}

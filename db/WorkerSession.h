@@ -1,0 +1,48 @@
+// The Oracle session object and the calls that wait for the server: log on,
+// run a statement, close. Worker thread: it lives on the one thread that may
+// block on it (the monitor's worker; a test or a benchmark on its own thread),
+// never on the window's thread. The window's TZConnection keeps the settings
+// and whether a session is open; this object keeps the session.
+#pragma once
+
+#include "DpiConnection.h"
+#include "QueryResult.h"
+
+#include <QByteArray>
+#include <memory>
+
+class WorkerSession
+{
+public:
+    WorkerSession() = default;
+    // Ends a session still open; a failure there is logged and dropped.
+    ~WorkerSession();
+    WorkerSession(const WorkerSession &) = delete;
+    WorkerSession &operator=(const WorkerSession &) = delete;
+
+    bool isOpen() const { return m_session != nullptr; }
+
+    // Loads the client library when needed and logs on with `settings`. Does
+    // nothing when open. Throws Failure and keeps no session on any failure.
+    void open(const LogonSettings &settings);
+
+    // The warning the open session logged on with ("ORA-28002: ..."), or empty.
+    QString logonWarning() const;
+
+    // Runs `statement`, sent byte for byte, and returns its whole result.
+    // Throws Failure, one that means the session is gone when none is open.
+    QueryResult run(const QByteArray &statement) const;
+
+    // Rolls back, ends the session and detaches. Does nothing when closed.
+    // When a step fails, the later ones are still tried, the session object
+    // goes all the same, and the first failure is thrown.
+    void close();
+
+    // The open session (null when closed), for a break from another thread
+    // (Cancellation), which holds it while it breaks. Any thread may call
+    // DpiConnection::breakExecution() on it, and nothing else.
+    std::shared_ptr<DpiConnection> breakTarget() const { return m_session; }
+
+private:
+    std::shared_ptr<DpiConnection> m_session;
+};
