@@ -5,6 +5,7 @@
 #include "ErrorBox.h"
 #include "Failure.h"
 #include "PanelSettings.h"
+#include "TabMarks.h"
 
 #include <QShortcut>
 #include <QShowEvent>
@@ -29,9 +30,11 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
 
     const std::array<DataGrid *, 4> grids{ui->tablaTablespaces, ui->tablaFicherosDatos,
                                           ui->tablaConexionesProgramas, ui->tablaConexionesUsuarios};
+    m_marks = new TabMarks(ui->tab);
     const std::array<MonitoringView *, 4> views = m_monitor.views();
     for (std::size_t i = 0; i < grids.size(); ++i) {
         grids[i]->setModel(&views[i]->dataSource());
+        m_marks->follow(int(i), &views[i]->query());
         connect(views[i], &MonitoringView::firstColumnWidthRequested, grids[i], &DataGrid::setFirstColumnWidth);
     }
 
@@ -74,7 +77,9 @@ void TformMenuPrincipal::showActivity(DatabaseMonitor::Activity activity)
     const bool busy = activity != DatabaseMonitor::Activity::Idle;
     for (QLineEdit *edit : {ui->txtUsuario, ui->txtContrasena, ui->txtBD, ui->txtServidor, ui->txtPuerto})
         edit->setReadOnly(busy);
-    m_live->showActivity(activity, m_monitor.conexionBD().isConnected());
+    const bool connected = m_monitor.conexionBD().isConnected();
+    m_live->showActivity(activity, connected);
+    m_marks->showActivity(activity, connected);
 }
 
 void TformMenuPrincipal::FormShow()

@@ -5,7 +5,8 @@
 // Round trips run on the core's worker: while one runs the window stays live,
 // the edit boxes are read-only, and a click on the button or Escape cancels.
 // F5 and the corner's refresh button run the views again; the corner's
-// interval runs them on a timer.
+// interval runs them on a timer. After a refresh that failed partway, the
+// tabs of the views it did not fill are marked.
 #pragma once
 
 #include "ConnectionToggle.h"
@@ -14,6 +15,8 @@
 
 #include <QWidget>
 #include <memory>
+
+class TabMarks;
 
 namespace Ui {
 class TformMenuPrincipal;
@@ -56,5 +59,6 @@ private:
 
     std::unique_ptr<Ui::TformMenuPrincipal> ui;
     LiveControls *m_live;
+    TabMarks *m_marks;
     DatabaseMonitor m_monitor;
 };
