@@ -14,7 +14,8 @@ class QWidget;
 QString errorBoxText(const QString &message);
 
 // A modal critical box titled with the application's display name, showing
-// the failure's whole message as plain text, with one OK button; returns when
+// the failure's whole message as plain text (wrapped at blanks only, where the
+// screen allows), with one OK button; returns when
 // the user closes it, or when its parent is deleted meanwhile. GUI thread only.
 void showErrorBox(const std::exception &failure, QWidget *parent = nullptr);
 
