@@ -5,12 +5,10 @@
 #include "RefreshIcon.h"
 #include "Texts.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
-#include <QStackedLayout>
 #include <QTime>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -46,8 +44,7 @@ LiveControls::LiveControls(QWidget *parent)
       m_refresh(new QToolButton),
       m_activity(new QLabel),
       m_busy(new BusyBar),
-      m_status(new QStackedLayout),
-      m_interval(new IntervalBox(this))
+      m_interval(new IntervalBox)
 {
     m_lastRefresh->setObjectName(QStringLiteral("lastRefresh"));
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
@@ -72,13 +69,24 @@ LiveControls::LiveControls(QWidget *parent)
     for (QWidget *control : std::initializer_list<QWidget *>{m_refresh, m_interval})
         control->setFocusPolicy(Qt::NoFocus);
 
-    m_status->addWidget(idlePage());
-    m_status->addWidget(busyPage());
-    auto *layout = new QHBoxLayout(this);
+    // The activity over its bar shares the room of the time and the refresh
+    // button; hidden ones keep their room, so the corner's size never changes.
+    auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 2, 0);
-    layout->setSpacing(4);
-    layout->addLayout(m_status);
-    layout->addWidget(m_interval);
+    layout->setHorizontalSpacing(4);
+    layout->setVerticalSpacing(1);
+    layout->addWidget(m_lastRefresh, 0, 0, 2, 1);
+    layout->addWidget(m_refresh, 0, 1, 2, 1);
+    layout->addWidget(m_activity, 0, 0, 1, 2, Qt::AlignBottom);
+    layout->addWidget(m_busy, 1, 0, 1, 2, Qt::AlignTop);
+    layout->addWidget(m_interval, 0, 2, 2, 1);
+    layout->setColumnStretch(0, 1);
+    for (QWidget *status : std::initializer_list<QWidget *>{m_lastRefresh, m_refresh, m_activity, m_busy}) {
+        QSizePolicy policy = status->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        status->setSizePolicy(policy);
+    }
+    showBusy(false);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     connect(m_refresh, &QToolButton::clicked, this, &LiveControls::refreshRequested);
@@ -86,30 +94,12 @@ LiveControls::LiveControls(QWidget *parent)
     connect(m_interval, &QComboBox::currentIndexChanged, this, &LiveControls::restartTimer);
 }
 
-QWidget *LiveControls::idlePage()
+void LiveControls::showBusy(bool busy)
 {
-    auto *page = new QWidget;
-    auto *layout = new QHBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addStretch();
-    layout->addWidget(m_lastRefresh);
-    layout->addWidget(m_refresh);
-    return page;
-}
-
-// The activity over the bar, in the room of the idle page.
-QWidget *LiveControls::busyPage()
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
-    layout->addStretch();
-    layout->addWidget(m_activity);
-    layout->addWidget(m_busy);
-    layout->addStretch();
-    return page;
+    m_lastRefresh->setVisible(!busy);
+    m_refresh->setVisible(!busy);
+    m_activity->setVisible(busy);
+    m_busy->setVisible(busy);
 }
 
 int LiveControls::intervalSeconds() const
@@ -121,7 +111,7 @@ void LiveControls::showActivity(DatabaseMonitor::Activity activity, bool connect
 {
     const bool busy = activity != DatabaseMonitor::Activity::Idle;
     m_activity->setText(activityText(activity));
-    m_status->setCurrentIndex(busy ? 1 : 0);
+    showBusy(busy);
     m_connected = connected;
     m_refresh->setEnabled(connected && !busy);
     if (!connected)

@@ -14,7 +14,6 @@
 class BusyBar;
 class IntervalBox;
 class QLabel;
-class QStackedLayout;
 class QToolButton;
 
 class LiveControls : public QWidget
@@ -38,15 +37,14 @@ signals:
     void refreshRequested();
 
 private:
-    QWidget *idlePage();
-    QWidget *busyPage();
+    // The activity and its bar in place of the time and the refresh button.
+    void showBusy(bool busy);
     void restartTimer();
 
     QLabel *m_lastRefresh;
     QToolButton *m_refresh;
     QLabel *m_activity;
     BusyBar *m_busy;
-    QStackedLayout *m_status;
     IntervalBox *m_interval;
     QTimer m_timer;
     bool m_connected = false;
