@@ -93,11 +93,15 @@ click)
 startup)
     platforms=(offscreen)
     if command -v Xvfb >/dev/null; then
-        Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        # On a free display, which Xvfb names once it accepts clients.
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
         xvfb=$!
         trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-        export DISPLAY=:97
-        platforms+=(xcb)
+        for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+        if [ -s "$work/display" ]; then
+            export DISPLAY=":$(head -n1 "$work/display")"
+            platforms+=(xcb)
+        fi
     fi
     for platform in "${platforms[@]}"; do
         export QT_QPA_PLATFORM="$platform"
