@@ -42,28 +42,13 @@ QString messageOf(const std::exception &failure)
     return QString::fromUtf8(failure.what());
 }
 
-// Whether `text` laid out at `width` with `font`, wrapping at word boundaries
-// as a label does, ends every line but the last at a blank.
+// Whether every line of `text` at `width` but the last ends at a blank or a
+// line feed.
 bool wrapsAtBlanksOnly(const QString &text, const QFont &font, int width)
 {
-    for (const QString &paragraph : text.split(u'\n')) {
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        bool atBlanks = true;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            const qsizetype end = line.textStart() + line.textLength();
-            if (end < paragraph.size() && !paragraph.at(end - 1).isSpace())
-                atBlanks = false;
-        }
-        layout.endLayout();
-        if (!atBlanks)
-            return false;
-    }
-    return true;
+    const QStringList lines = wrappedLines(text, font, width);
+    return std::all_of(lines.begin(), lines.end() - 1,
+                       [](const QString &line) { return !line.isEmpty() && line.back().isSpace(); });
 }
 
 // Qt's line breaking also breaks inside a word, after a full stop before a
@@ -126,6 +111,27 @@ void showBox(QMessageBox::Icon icon, const QString &text, QWidget *parent)
 }
 
 } // namespace
+
+QStringList wrappedLines(const QString &text, const QFont &font, int width)
+{
+    QStringList lines;
+    const QStringList paragraphs = text.split(u'\n');
+    for (const QString &paragraph : paragraphs) {
+        if (!lines.isEmpty())
+            lines.back() += u'\n';
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines.append(paragraph.mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
 
 QString errorBoxText(const QString &message)
 {

@@ -27,29 +27,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <QTextLayout>
 
 namespace {
-
-// The lines Qt lays `text` out in at `width` with `font`, as a label wrapping
-// at word boundaries does.
-QStringList wrappedLines(const QString &text, const QFont &font, int width)
-{
-    QStringList lines;
-    for (const QString &paragraph : text.split(u'\n')) {
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            lines.append(paragraph.mid(line.textStart(), line.textLength()));
-        }
-        layout.endLayout();
-    }
-    return lines;
-}
 
 // What a control shows as its caption or text.
 QString shownText(const QWidget *widget)
@@ -329,6 +308,7 @@ private slots:
         // Words before it move every break along the list.
         for (int words = 0; words < 12; ++words)
             QTest::addRow("%d words before the library list", words) << QStringLiteral("x ").repeated(words) + libraryMessage;
+        QTest::newRow("two paragraphs") << QStringLiteral("x x x x x x\n") + libraryMessage;
         QTest::newRow("a path") << QStringLiteral(
             "Found the client library /opt/oracle/instantclient_23_5/libclntsh.so.23.1 but could not load it: "
             "libaio.so.1: cannot open shared object file: No such file or directory");
@@ -351,7 +331,7 @@ private slots:
         QCOMPARE(shownText, errorBoxText(message));
         QVERIFY2(lines.size() > 1, qPrintable(lines.join(u'|')));
         for (qsizetype line = 0; line + 1 < lines.size(); ++line)
-            QVERIFY2(lines[line].endsWith(u' '), qPrintable(lines.join(u'|')));
+            QVERIFY2(lines[line].back().isSpace(), qPrintable(lines.join(u'|')));
     }
 
     // Closing the window or deleting it while its error box is up takes the
