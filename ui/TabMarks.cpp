@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -87,7 +89,8 @@ void TabMarks::endRoundTrip(bool connected)
     }
     if (!wasRoundTrip)
         return;
-    const bool anyChanged = std::any_of(m_views.begin(), m_views.end(), [](const View &view) { return view.changed; });
+    const bool anyChanged =
+        std::any_of(m_views.begin(), m_views.end(), [](const View &view) { return view.changed; });
     for (std::size_t tab = 0; anyChanged && tab < m_views.size(); ++tab) {
         const View &view = m_views[tab];
         if (!view.changed && view.query->isActive())
@@ -104,7 +107,8 @@ void TabMarks::setMark(int tab, Mark mark, const QTime &time)
     case Mark::Stale: m_tabs->setTabToolTip(tab, Texts::staleTabTip(time.toString(timeFormat))); break;
     case Mark::Failed: m_tabs->setTabToolTip(tab, Texts::failedTabTip(time.toString(timeFormat))); break;
     }
-    const bool anyMarked = std::any_of(m_views.begin(), m_views.end(), [](const View &each) { return each.mark != Mark::None; });
+    const bool anyMarked =
+        std::any_of(m_views.begin(), m_views.end(), [](const View &each) { return each.mark != Mark::None; });
     if (anyMarked) {
         setGeometry(parentWidget()->rect());
         raise();
