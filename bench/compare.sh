@@ -3,8 +3,9 @@
 # measured in the same run, with the ratios the issue set as goals:
 #   bench/compare.sh fetch   [--sessions N]  view open vs raw ODPI-C and raw OCI loops, result memory
 #   bench/compare.sh click   [--sessions N]  connect click vs raw logon + four raw loops, grid fitting's share
-#   bench/compare.sh startup                 program vs one-QLabel program to the first painted frame
-#                                         (offscreen; on X11 too once scripts/setup xvfb ran)
+#   bench/compare.sh startup                 program vs the designed window in plain Qt (the floor) and
+#                                         vs a one-QLabel program, to the first painted frame
+#                                         (offscreen, and on X11 under Xvfb)
 #   bench/compare.sh scaling                 the README's scaling table (wall time, no valgrind)
 # BUILD_DIR picks the build (default: build, configured RelWithDebInfo).
 set -euo pipefail
@@ -15,7 +16,7 @@ shift
 sessions=100000
 [ "${1:-}" = --sessions ] && sessions="${2:?--sessions needs a count}"
 
-cmake --build "$build" -j"$(nproc)" --target bench_fetch bench_click raw_fetch raw_oci qt_minimal app >/dev/null
+cmake --build "$build" -j"$(nproc)" --target bench_fetch bench_click raw_fetch raw_oci qt_minimal designed_floor app >/dev/null
 export LD_LIBRARY_PATH="$build/standin/home/lib"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 work="$(mktemp -d)"
@@ -92,19 +93,25 @@ click)
 startup)
     platforms=(offscreen)
     if command -v Xvfb >/dev/null; then
-        Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        # On a free display, which Xvfb names once it accepts clients.
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
         xvfb=$!
         trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-        export DISPLAY=:97
-        platforms+=(xcb)
+        for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+        if [ -s "$work/display" ]; then
+            export DISPLAY=":$(head -n1 "$work/display")"
+            platforms+=(xcb)
+        fi
     fi
     for platform in "${platforms[@]}"; do
         export QT_QPA_PLATFORM="$platform"
         minimal=$(to_first_frame "qt_minimal-$platform" "$build/bench/qt_minimal")
+        floor=$(to_first_frame "designed_floor-$platform" "$build/bench/designed_floor")
         program=$(to_first_frame "program-$platform" "$build/app/torvelan-dravik")
         echo "start-up to the first painted frame ($platform), instructions:"
-        echo "  program $(millions "$program"), one-QLabel program $(millions "$minimal")"
-        echo "  program / one-QLabel: $(ratio "$program" "$minimal")x (goal <= 1.15x)"
+        echo "  program $(millions "$program"), designed window in plain Qt $(millions "$floor"), one-QLabel program $(millions "$minimal")"
+        echo "  program / designed window in plain Qt: $(ratio "$program" "$floor")x (goal <= 1.05x)"
+        echo "  designed window in plain Qt / one-QLabel: $(ratio "$floor" "$minimal")x; program / one-QLabel: $(ratio "$program" "$minimal")x"
         echo "  where the program's instructions go (inclusive, top 25):"
         callgrind_annotate --inclusive=yes "$work/program-$platform.out.1" 2>/dev/null \
             | sed -n '/^Ir/,$p' | sed -n '3,27p' | cut -c1-150 | sed 's/^/    /'

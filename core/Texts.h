@@ -20,6 +20,16 @@ inline QString intervalSeconds(int seconds) { return QStringLiteral("%1 s").arg(
 inline QString intervalTip() { return QStringLiteral("Actualización automática: vuelve a ejecutar las vistas cada tantos segundos"); }
 inline QString lastRefreshTip() { return QStringLiteral("Hora de la última actualización de las cuatro vistas"); }
 
+// The tooltip of a tab whose view the last refresh did not fill (hh:mm:ss).
+inline QString staleTabTip(const QString &rowsTime)
+{
+    return QStringLiteral("Filas de las %1: la última actualización falló antes de llegar a esta vista").arg(rowsTime);
+}
+inline QString failedTabTip(const QString &failureTime)
+{
+    return QStringLiteral("La actualización de las %1 falló en esta vista").arg(failureTime);
+}
+
 // The grids' filter line.
 inline QString filterPlaceholder() { return QStringLiteral("Filtrar filas"); }
 inline QString filterCount(int shown, int all) { return QStringLiteral("%1 de %2 filas").arg(shown).arg(all); }

@@ -1,4 +1,4 @@
-// A small bar with a block sliding to and fro while it is shown: work goes
+// A thin bar with a block sliding to and fro while it is shown: work goes
 // on, its end unknown. Ten steps a second are enough to see motion; a style's
 // animated progress bar repaints sixty times a second at several times the
 // cost a frame. GUI thread only.

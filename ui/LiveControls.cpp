@@ -1,10 +1,11 @@
 #include "LiveControls.h"
 
 #include "BusyBar.h"
+#include "IntervalBox.h"
 #include "RefreshIcon.h"
+#include "Texts.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QTime>
 #include <QToolButton>
@@ -12,57 +13,93 @@
 namespace {
 
 constexpr int intervals[] = {0, 5, 15, 30, 60};
+const QString timeFormat = QStringLiteral("HH:mm:ss");
+constexpr int busyBarHeight = 5;
 
 QString activityText(DatabaseMonitor::Activity activity)
 {
     switch (activity) {
-    case DatabaseMonitor::Activity::Connecting: return LiveControls::tr("Connecting…");
-    case DatabaseMonitor::Activity::Refreshing: return LiveControls::tr("Refreshing…");
-    case DatabaseMonitor::Activity::Disconnecting: return LiveControls::tr("Disconnecting…");
+    case DatabaseMonitor::Activity::Connecting: return Texts::connecting();
+    case DatabaseMonitor::Activity::Refreshing: return Texts::refreshing();
+    case DatabaseMonitor::Activity::Disconnecting: return Texts::disconnecting();
     case DatabaseMonitor::Activity::Idle: break;
     }
     return {};
+}
+
+// As wide as the widest of `texts`, so that changing between them moves nothing.
+void reserveWidth(QLabel *label, std::initializer_list<QString> texts)
+{
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(text));
+    label->setMinimumWidth(widest);
 }
 
 } // namespace
 
 LiveControls::LiveControls(QWidget *parent)
     : QWidget(parent),
-      m_activity(new QLabel(this)),
-      m_busy(new BusyBar(this)),
-      m_refresh(new QToolButton(this)),
-      m_interval(new QComboBox(this)),
-      m_lastRefresh(new QLabel(this))
+      m_lastRefresh(new QLabel),
+      m_refresh(new QToolButton),
+      m_activity(new QLabel),
+      m_busy(new BusyBar),
+      m_interval(new IntervalBox)
 {
+    m_lastRefresh->setObjectName(QStringLiteral("lastRefresh"));
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_activity->setObjectName(QStringLiteral("busyIndicator"));
     m_busy->setObjectName(QStringLiteral("busyBar"));
-    m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_interval->setObjectName(QStringLiteral("refreshInterval"));
-    m_lastRefresh->setObjectName(QStringLiteral("lastRefresh"));
 
-    m_busy->setFixedSize(40, 10);
-    m_busy->hide();
+    m_lastRefresh->setToolTip(Texts::lastRefreshTip());
+    m_lastRefresh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    reserveWidth(m_lastRefresh, {QTime(0, 0).toString(timeFormat)});
     // The corner is narrow beside the four designed tabs: an icon, short texts.
     m_refresh->setIcon(refreshIcon());
     m_refresh->setAutoRaise(true);
-    m_refresh->setToolTip(tr("Refresh: run the four views again (F5)"));
+    m_refresh->setToolTip(Texts::refreshTip());
     m_refresh->setEnabled(false);
+    m_activity->setAlignment(Qt::AlignCenter);
+    reserveWidth(m_activity, {Texts::connecting(), Texts::refreshing(), Texts::disconnecting()});
+    m_busy->setFixedHeight(busyBarHeight);
     for (int seconds : intervals)
-        m_interval->addItem(seconds == 0 ? tr("Off") : tr("%1 s").arg(seconds), seconds);
-    m_interval->setToolTip(tr("Auto-refresh: run the views again on their own"));
-    m_lastRefresh->setToolTip(tr("Time of the last refresh of all four views"));
+        m_interval->addItem(seconds == 0 ? Texts::intervalOff() : Texts::intervalSeconds(seconds), seconds);
+    m_interval->setToolTip(Texts::intervalTip());
     for (QWidget *control : std::initializer_list<QWidget *>{m_refresh, m_interval})
         control->setFocusPolicy(Qt::NoFocus);
 
-    auto *layout = new QHBoxLayout(this);
+    // The activity over its bar shares the room of the time and the refresh
+    // button; hidden ones keep their room, so the corner's size never changes.
+    auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 2, 0);
-    layout->setSpacing(4);
-    for (QWidget *child : std::initializer_list<QWidget *>{m_activity, m_busy, m_lastRefresh, m_refresh, m_interval})
-        layout->addWidget(child);
+    layout->setHorizontalSpacing(4);
+    layout->setVerticalSpacing(1);
+    layout->addWidget(m_lastRefresh, 0, 0, 2, 1);
+    layout->addWidget(m_refresh, 0, 1, 2, 1);
+    layout->addWidget(m_activity, 0, 0, 1, 2, Qt::AlignBottom);
+    layout->addWidget(m_busy, 1, 0, 1, 2, Qt::AlignTop);
+    layout->addWidget(m_interval, 0, 2, 2, 1);
+    layout->setColumnStretch(0, 1);
+    for (QWidget *status : std::initializer_list<QWidget *>{m_lastRefresh, m_refresh, m_activity, m_busy}) {
+        QSizePolicy policy = status->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        status->setSizePolicy(policy);
+    }
+    showBusy(false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     connect(m_refresh, &QToolButton::clicked, this, &LiveControls::refreshRequested);
     connect(&m_timer, &QTimer::timeout, this, &LiveControls::refreshRequested);
     connect(m_interval, &QComboBox::currentIndexChanged, this, &LiveControls::restartTimer);
+}
+
+void LiveControls::showBusy(bool busy)
+{
+    m_lastRefresh->setVisible(!busy);
+    m_refresh->setVisible(!busy);
+    m_activity->setVisible(busy);
+    m_busy->setVisible(busy);
 }
 
 int LiveControls::intervalSeconds() const
@@ -74,7 +111,7 @@ void LiveControls::showActivity(DatabaseMonitor::Activity activity, bool connect
 {
     const bool busy = activity != DatabaseMonitor::Activity::Idle;
     m_activity->setText(activityText(activity));
-    m_busy->setVisible(busy);
+    showBusy(busy);
     m_connected = connected;
     m_refresh->setEnabled(connected && !busy);
     if (!connected)
@@ -88,7 +125,7 @@ void LiveControls::showActivity(DatabaseMonitor::Activity activity, bool connect
 
 void LiveControls::showRefreshed()
 {
-    m_lastRefresh->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    m_lastRefresh->setText(QTime::currentTime().toString(timeFormat));
 }
 
 void LiveControls::stopAutoRefresh()

@@ -1,7 +1,9 @@
-// The monitor's own controls, in the free corner of the tab bar: what is
-// running (with a busy bar), the refresh button (F5), the auto-refresh
-// interval and the time of the last successful refresh. They take no keyboard
-// focus, so the window's designed tab order is unchanged.
+// The monitor's own controls, in the free corner of the tab bar: the time of
+// the last successful refresh and the refresh button (F5) or, while a round
+// trip runs, what runs over a busy bar in their place; then the auto-refresh
+// interval. The corner keeps one size whatever it shows, so the four designed
+// tabs beside it never move. The controls take no keyboard focus, so the
+// window's designed tab order is unchanged. GUI thread only.
 #pragma once
 
 #include "DatabaseMonitor.h"
@@ -10,7 +12,7 @@
 #include <QWidget>
 
 class BusyBar;
-class QComboBox;
+class IntervalBox;
 class QLabel;
 class QToolButton;
 
@@ -35,13 +37,15 @@ signals:
     void refreshRequested();
 
 private:
+    // The activity and its bar in place of the time and the refresh button.
+    void showBusy(bool busy);
     void restartTimer();
 
+    QLabel *m_lastRefresh;
+    QToolButton *m_refresh;
     QLabel *m_activity;
     BusyBar *m_busy;
-    QToolButton *m_refresh;
-    QComboBox *m_interval;
-    QLabel *m_lastRefresh;
+    IntervalBox *m_interval;
     QTimer m_timer;
     bool m_connected = false;
 };

@@ -5,6 +5,7 @@
 #include "ErrorBox.h"
 #include "Failure.h"
 #include "PanelSettings.h"
+#include "TabMarks.h"
 
 #include <QShortcut>
 #include <QShowEvent>
@@ -26,10 +27,13 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     anchors->anchor(ui->GroupBox1, Qt::RightEdge);
     anchors->anchor(ui->tab, Qt::RightEdge | Qt::BottomEdge);
 
-    // Each view's grid by the name its entry in monitoringViews gives.
+    // Each view's grid by the name its entry in monitoringViews gives; its
+    // tab is the page that holds the grid.
+    m_marks = new TabMarks(ui->tab);
     for (const std::unique_ptr<MonitoringView> &view : m_monitor.views()) {
         auto *grid = findChild<DataGrid *>(view->definition().gridName);
         grid->setModel(&view->dataSource());
+        m_marks->follow(ui->tab->indexOf(grid->parentWidget()), &view->query());
         connect(view.get(), &MonitoringView::firstColumnWidthRequested, grid, &DataGrid::setFirstColumnWidth);
         if (const std::optional<UsageBarColumns> bar = view->definition().usageBar)
             grid->setUsageBar(bar->used, bar->size);
@@ -71,7 +75,9 @@ void TformMenuPrincipal::showActivity(DatabaseMonitor::Activity activity)
     const bool busy = activity != DatabaseMonitor::Activity::Idle;
     for (QLineEdit *edit : {ui->txtUsuario, ui->txtContrasena, ui->txtBD, ui->txtServidor, ui->txtPuerto})
         edit->setReadOnly(busy);
-    m_live->showActivity(activity, m_monitor.conexionBD().isConnected());
+    const bool connected = m_monitor.conexionBD().isConnected();
+    m_live->showActivity(activity, connected);
+    m_marks->showActivity(activity, connected);
 }
 
 void TformMenuPrincipal::FormShow()

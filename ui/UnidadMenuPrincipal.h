@@ -7,7 +7,8 @@
 // button cancels a connect or closes the session during a refresh, and Escape
 // cancels.
 // F5 and the corner's refresh button run the views again; the corner's
-// interval runs them on a timer.
+// interval runs them on a timer. After a refresh that failed partway, the
+// tabs of the views it did not fill are marked.
 #pragma once
 
 #include "ConnectionToggle.h"
@@ -16,6 +17,8 @@
 
 #include <QWidget>
 #include <memory>
+
+class TabMarks;
 
 namespace Ui {
 class TformMenuPrincipal;
@@ -58,5 +61,6 @@ private:
 
     std::unique_ptr<Ui::TformMenuPrincipal> ui;
     LiveControls *m_live;
+    TabMarks *m_marks;
     DatabaseMonitor m_monitor;
 };

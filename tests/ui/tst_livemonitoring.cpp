@@ -4,6 +4,7 @@
 // run the views again, and a grid keeps its place.
 #include "MessageBoxCatcher.h"
 #include "RoundTrip.h"
+#include "Texts.h"
 #include "UnidadMenuPrincipal.h"
 #include "WindowFixture.h"
 
@@ -56,7 +57,7 @@ private slots:
     {
         QCOMPARE(standinConfigure("attachDelayMs=1000"), 0);
         button()->click();
-        QCOMPARE(busyText(), QStringLiteral("Connecting…"));
+        QCOMPARE(busyText(), Texts::connecting());
         QVERIFY(control<QWidget>("busyBar")->isVisible());
         QVERIFY(control<QLineEdit>("txtUsuario")->isReadOnly());
         int ticks = 0;

@@ -4,6 +4,7 @@
 // QT_SCALE_FACTOR=2 (tst_mainwindow_scaled): the layout in device-independent
 // pixels must not change, only the pixels drawn.
 #include "ErrorBox.h"
+#include "Failure.h"
 #include "MessageBoxCatcher.h"
 #include "RoundTrip.h"
 #include "UnidadMenuPrincipal.h"
@@ -294,6 +295,43 @@ private slots:
         QCOMPARE(box.buttons, QMessageBox::Ok);
         QCOMPARE(button()->text(), QStringLiteral("C&onectar"));
         QCOMPARE(gridRowCounts(), (QList<int>{0, 0, 0, 0}));
+    }
+
+    // The box wraps a long message only at blanks, never inside a file name:
+    // Qt's own line breaking also breaks after the full stop in "so.19".
+    void errorBoxWrapsAtBlanks_data()
+    {
+        QTest::addColumn<QString>("message");
+        const QString libraryMessage = QStringLiteral(
+            "No dynamic library from the list libclntsh.so, libclntsh.so.23.1, libclntsh.so.21.1, "
+            "libclntsh.so.19.1, libclntsh.so.18.1, libclntsh.so.12.1, libclntsh.so.11.1 found");
+        // Words before it move every break along the list.
+        for (int words = 0; words < 12; ++words)
+            QTest::addRow("%d words before the library list", words) << QStringLiteral("x ").repeated(words) + libraryMessage;
+        QTest::newRow("two paragraphs") << QStringLiteral("x x x x x x\n") + libraryMessage;
+        QTest::newRow("a path") << QStringLiteral(
+            "Found the client library /opt/oracle/instantclient_23_5/libclntsh.so.23.1 but could not load it: "
+            "libaio.so.1: cannot open shared object file: No such file or directory");
+    }
+
+    void errorBoxWrapsAtBlanks()
+    {
+        QFETCH(QString, message);
+        QStringList lines;
+        QString shownText;
+        MessageBoxCatcher box([&] {
+            auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            const auto *label = shown->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            shownText = label->text();
+            lines = wrappedLines(label->text(), label->font(), label->contentsRect().width());
+            shown->reject();
+        });
+        showErrorBox(Failure(message.toStdString()), form);
+        QCOMPARE(box.shown, 1);
+        QCOMPARE(shownText, errorBoxText(message));
+        QVERIFY2(lines.size() > 1, qPrintable(lines.join(u'|')));
+        for (qsizetype line = 0; line + 1 < lines.size(); ++line)
+            QVERIFY2(lines[line].back().isSpace(), qPrintable(lines.join(u'|')));
     }
 
     // Closing the window or deleting it while its error box is up takes the
