@@ -6,7 +6,10 @@
 #include "DpiQuery.h"
 #include "TZConnection.h"
 
-TZReadOnlyQuery::TZReadOnlyQuery(QObject *parent) : QObject(parent) {}
+TZReadOnlyQuery::TZReadOnlyQuery(QObject *parent)
+    : QObject(parent), m_result(std::make_shared<const QueryResult>())
+{
+}
 
 TZReadOnlyQuery::~TZReadOnlyQuery()
 {
@@ -53,7 +56,7 @@ void TZReadOnlyQuery::open()
 void TZReadOnlyQuery::adoptResult(QueryResult result)
 {
     emit aboutToChange();
-    m_result = std::move(result);
+    m_result = std::make_shared<const QueryResult>(std::move(result));
     m_active = true;
     emit changed();
 }
@@ -63,12 +66,12 @@ void TZReadOnlyQuery::close()
     if (!m_active)
         return;
     emit aboutToChange();
-    m_result = {};
+    m_result = std::make_shared<const QueryResult>();
     m_active = false;
     emit changed();
 }
 
 QString TZReadOnlyQuery::value(qsizetype row, qsizetype column) const
 {
-    return m_result.columns[std::size_t(column)].text(std::size_t(row));
+    return m_result->columns[std::size_t(column)].text(std::size_t(row));
 }
