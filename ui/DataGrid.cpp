@@ -94,6 +94,17 @@ void DataGrid::setModel(QAbstractItemModel *model)
     showRowCount();
 }
 
+// Qt's column titles ask the selection, at each paint after it changed,
+// whether each column is selected, looking at every row: 200 ms after Ctrl+A
+// on a million rows. The titles show no selection (they sort), so they get a
+// selection of their own that stays empty.
+void DataGrid::setSelectionModel(QItemSelectionModel *selectionModel)
+{
+    QTableView::setSelectionModel(selectionModel);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSelectionModel(&m_titleSelection);
+}
+
 void DataGrid::showSource()
 {
     if (m_source->columnCount() == 0)

@@ -15,6 +15,7 @@
 #include "GridPosition.h"
 #include "GridProxyModel.h"
 
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QTableView>
 
@@ -33,6 +34,8 @@ public:
 
     // Draws the cells of `usedColumn` over a bar of their share of `sizeColumn`.
     void setUsageBar(int usedColumn, int sizeColumn);
+
+    void setSelectionModel(QItemSelectionModel *selectionModel) override;
 
 public slots:
     // Asked for by a view after each successful refresh; a later drag or reset replaces it.
@@ -69,6 +72,7 @@ private:
     QString viewName() const;
 
     GridProxyModel m_proxy;
+    QItemSelectionModel m_titleSelection{&m_proxy};
     GridPosition m_position{this};
     GridFilterBar *m_filterBar;
     QPointer<QAbstractItemModel> m_source;
