@@ -113,6 +113,26 @@ private slots:
         disconnect();
     }
 
+    // The data source marks number columns: "MB Tamaño" sorts by value, not
+    // as text.
+    void numbersSortByValue()
+    {
+        connectAs("manager");
+        auto *grid = control<QTableView>("tablaTablespaces");
+        QHeaderView *header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2));
+        QStringList sizes;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            sizes.append(grid->model()->index(row, 2).data().toString());
+        QStringList asText = sizes;
+        asText.sort();
+        QVERIFY2(sizes != asText, qPrintable(sizes.join(u' '))); // the sample tells the two apart
+        for (qsizetype row = 1; row < sizes.size(); ++row)
+            QVERIFY2(sizes[row - 1].toDouble() <= sizes[row].toDouble(), qPrintable(sizes.join(u' ')));
+        disconnect();
+    }
+
     void filterKeepsDesignedPlaces()
     {
         connectAs("manager");
