@@ -8,7 +8,8 @@
 // The sessions views hold no number column of a million rows, so the number
 // sort runs in a grid of its own beside the window over a result of as many
 // rows, built here, through the same data source and proxy.
-// Run on the offscreen platform (--sessions N: only the grid operations, at N):
+// Run on the offscreen platform (--sessions N[,M…]: only the grid operations,
+// at N sessions, then at M…):
 //   QT_QPA_PLATFORM=offscreen LD_LIBRARY_PATH=build/standin/home/lib build/bench/bench_stall
 #include "ApplicationSetup.h"
 #include "DataGrid.h"
@@ -119,11 +120,18 @@ void measureGrids(QTextStream &out, TformMenuPrincipal &window, int sessions)
 {
     const QString size = QLocale(QLocale::English).toString(sessions);
     auto *button = window.findChild<QPushButton *>(QStringLiteral("bConectar"));
-    standinConfigure(("sessions=" + QByteArray::number(sessions)).constData());
-    report(out, "connect click, " + size + " sessions", measureRoundTrip(window, [button] { button->click(); }));
     auto *grid = window.findChild<DataGrid *>(QStringLiteral("tablaConexionesUsuarios"));
+    const auto *busy = window.findChild<QLabel *>(QStringLiteral("busyIndicator"));
+    standinConfigure(("sessions=" + QByteArray::number(sessions)).constData());
+    // Until the sessions grid shows its rows in the order an earlier size left sorted.
+    report(out, "connect click, " + size + " sessions, rows sorted",
+           measure([button] { button->click(); }, [busy, grid] { return busy->text().isEmpty() && gridIdle(grid); }));
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tab"));
     tabs->setCurrentIndex(3);
+    // The number grid of an earlier size was the active window; Ctrl+C is a
+    // shortcut of the focused grid.
+    QApplication::setActiveWindow(&window);
+    grid->setFocus();
     QTest::qWait(50);
 
     report(out, "sort by text, " + size + " rows",
@@ -178,11 +186,12 @@ int main(int argc, char **argv)
     auto *window = new TformMenuPrincipal;
     window->show();
     window->findChild<QLineEdit *>(QStringLiteral("txtContrasena"))->setText(QStringLiteral("manager"));
-    // --sessions N: the grid operations at N sessions alone.
+    // --sessions N[,M…]: the grid operations alone, at N sessions, then M…
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype chosen = arguments.indexOf(QStringLiteral("--sessions"));
     if (chosen >= 0 && chosen + 1 < arguments.size()) {
-        measureGrids(out, *window, arguments[chosen + 1].toInt());
+        for (const QString &sessions : arguments[chosen + 1].split(u','))
+            measureGrids(out, *window, sessions.toInt());
         window->close();
         return 0;
     }
