@@ -168,7 +168,9 @@ void measureGrids(QTextStream &out, TformMenuPrincipal &window, int sessions)
     numbers.resize(grid->size());
     numbers.show();
     query.adoptResult(numberedSessions(sessions));
-    QTest::qWait(10);
+    if (!QTest::qWaitForWindowExposed(&numbers))
+        qFatal("the number grid was not shown");
+    QTest::qWait(200);
     report(out, "sort by number, " + size + " rows",
            measure([&numbers] { clickTitle(&numbers, 0); }, [&numbers] { return gridIdle(&numbers); }));
 }

@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "Texts.h"
 
+#include <QBuffer>
 #include <QSaveFile>
 
 namespace {
@@ -21,6 +22,32 @@ void appendField(QByteArray &record, QByteArrayView bytes)
         record += c;
     }
     record += '"';
+}
+
+// Bytes gathered before each write.
+constexpr qsizetype writeBlock = 1 << 20;
+
+// False when the device refused a write.
+bool writeCsv(const ShownRows &rows, QIODevice &device)
+{
+    QByteArray block = csvRecord(rows.titles());
+    block.reserve(writeBlock + 4096);
+    const int columns = rows.columnCount();
+    for (int row = 0; row < rows.count(); ++row) {
+        const std::size_t resultRow = std::size_t(rows.resultRow(row));
+        for (int column = 0; column < columns; ++column) {
+            if (column > 0)
+                block += ',';
+            appendField(block, rows.result->columns[std::size_t(column)].bytes(resultRow));
+        }
+        block += "\r\n";
+        if (block.size() >= writeBlock) {
+            if (device.write(block) != block.size())
+                return false;
+            block.resize(0);
+        }
+    }
+    return device.write(block) == block.size();
 }
 
 [[noreturn]] void failToSave(const QString &path, const QString &reason)
@@ -43,17 +70,10 @@ QByteArray csvRecord(const QStringList &fields)
 
 QByteArray csvTable(const ShownRows &rows)
 {
-    QByteArray table = csvRecord(rows.titles());
-    const int columns = rows.columnCount();
-    for (int row = 0; row < rows.count(); ++row) {
-        const std::size_t resultRow = std::size_t(rows.resultRow(row));
-        for (int column = 0; column < columns; ++column) {
-            if (column > 0)
-                table += ',';
-            appendField(table, rows.result->columns[std::size_t(column)].bytes(resultRow));
-        }
-        table += "\r\n";
-    }
+    QByteArray table;
+    QBuffer buffer(&table);
+    buffer.open(QIODevice::WriteOnly);
+    writeCsv(rows, buffer);
     return table;
 }
 
@@ -62,7 +82,6 @@ void saveCsvFile(const ShownRows &rows, const QString &path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         failToSave(path, file.errorString());
-    const QByteArray table = csvTable(rows);
-    if (file.write(table) != table.size() || !file.commit())
+    if (!writeCsv(rows, file) || !file.commit())
         failToSave(path, file.errorString());
 }

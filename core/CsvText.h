@@ -16,6 +16,7 @@ QByteArray csvRecord(const QStringList &fields);
 // the server sent it (numbers exactly so), NULL empty.
 QByteArray csvTable(const ShownRows &rows);
 
-// Writes csvTable(rows) to `path` through a QSaveFile: the file is replaced
-// whole or not at all. Throws Failure naming the file and the reason.
+// Writes csvTable(rows) to `path` through a QSaveFile, a block at a time (a
+// million rows never stand whole in memory): the file is replaced whole or
+// not at all. Throws Failure naming the file and the reason.
 void saveCsvFile(const ShownRows &rows, const QString &path);

@@ -60,7 +60,17 @@ QString selectionText(const ShownRows &rows, const QList<QRect> &blocks, bool wi
             wholeRows = std::all_of(columns.cbegin(), columns.cend(), [&](int column) { return selected(row, column); });
     }
 
+    // Room for the whole text at once, from the share of the rows' bytes:
+    // growing a hundred megabytes step by step costs far more.
+    qsizetype lines = 0;
+    for (const auto &[top, bottom] : spans)
+        lines += bottom - top + 1;
+    double cells = 0;
+    for (const int column : columns)
+        cells += double(rows.result->columns[std::size_t(column)].textBytes());
+    const qsizetype allRows = std::max<qsizetype>(rows.result->rowCount(), 1);
     QString text;
+    text.reserve(qsizetype(cells * double(lines) / double(allRows)) + lines * qsizetype(columns.size() + 1));
     if (withTitles || wholeRows) {
         const QStringList titles = rows.titles();
         for (std::size_t i = 0; i < columns.size(); ++i) {
