@@ -20,6 +20,7 @@
 #include <QAbstractProxyModel>
 #include <QFuture>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class GridProxyModel : public QAbstractProxyModel

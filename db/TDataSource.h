@@ -17,8 +17,8 @@ class TDataSource : public QAbstractTableModel
     Q_PROPERTY(bool AutoEdit READ autoEdit WRITE setAutoEdit)
 
 public:
-    // What a cell is, for the grid's sorting, copying and usage bars, which
-    // never guess it from how the cell is drawn.
+    // What the grid asks of its source to sort, filter and copy, rather than
+    // guess it from how a cell is drawn.
     enum Role {
         // A cell's bool: its column holds numbers (exact decimal text).
         NumberRole = Qt::UserRole,

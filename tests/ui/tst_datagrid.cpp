@@ -204,6 +204,25 @@ private slots:
         QCOMPARE(grid->viewport()->geometry(), rowsArea);
     }
 
+    // A large grid filters on a worker: the line says so and the cursor is
+    // busy until the rows come; the grid takes clicks meanwhile.
+    void busyWhileFiltering()
+    {
+        QList<QVariantList> rows;
+        for (int row = 0; row < 200000; ++row)
+            rows.append({QString::number(row), QStringLiteral("n"), QString::number(row % 100)});
+        model->setRows(titles, rows, {2});
+        grid->showFilter();
+        QTest::keyClick(filterText(), Qt::Key_7);
+        QCOMPARE(filterCount()->text(), QStringLiteral("Filtrando…"));
+        QCOMPARE(grid->viewport()->cursor().shape(), Qt::BusyCursor);
+        grid->setCurrentIndex(grid->model()->index(5, 1));
+        QCOMPARE(grid->currentIndex().row(), 5);
+        QTRY_COMPARE(filterCount()->text(), QStringLiteral("%1 de 200000 filas").arg(grid->model()->rowCount()));
+        QVERIFY(!grid->viewport()->testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("7"));
+    }
+
     // Selections as (column, row, width, height) blocks of shown cells.
     void copy_data()
     {
