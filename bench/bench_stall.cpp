@@ -2,8 +2,8 @@
 // longest gap between two ticks of a 1 ms timer during a connect click with
 // 100,000 sessions, a refresh, a 3 s attach, and then, with 100,000 and with
 // 1,000,000 sessions, the grid operations: a sort by a text column, a sort by
-// a number column, one filter keystroke, select-all and copy, and Save as
-// CSV. Each runs until its result is in (the rows shown, the clipboard, the
+// a number column, one filter keystroke, select-all and copy, Save as CSV,
+// and a sort with half the rows selected. Each runs until its result is in (the rows shown, the clipboard, the
 // file), whether on the window's thread or on a worker.
 // The sessions views hold no number column of a million rows, so the number
 // sort runs in a grid of its own beside the window over a result of as many
@@ -157,6 +157,13 @@ void measureGrids(QTextStream &out, TformMenuPrincipal &window, int sessions)
     const QString path = folder.filePath(QStringLiteral("sesiones.csv"));
     report(out, "save as CSV, " + size + " rows", measure([grid, &path] { grid->saveCsv(path); },
                                                            [grid, &path] { return gridIdle(grid) && QFile::exists(path); }));
+    grid->clearSelection();
+    grid->selectionModel()->select(
+        QItemSelection(grid->model()->index(0, 0), grid->model()->index(sessions / 2, grid->model()->columnCount() - 1)),
+        QItemSelectionModel::ClearAndSelect);
+    QTest::qWait(50);
+    report(out, "sort with half the rows selected, " + size + " rows",
+           measure([grid] { clickTitle(grid, 2); }, [grid] { return gridIdle(grid); }));
     grid->clearSelection();
     measureRoundTrip(window, [button] { button->click(); });
 

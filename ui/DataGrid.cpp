@@ -48,6 +48,9 @@ DataGrid::DataGrid(QWidget *parent)
             setFocus(Qt::OtherFocusReason);
     });
     connect(&m_proxy, &GridProxyModel::activityChanged, this, &DataGrid::showBusy);
+    // Before the selection model's own handler, which is connected later (by
+    // setModel): it turns the selection into a saved index per row.
+    connect(&m_proxy, &QAbstractItemModel::layoutAboutToBeChanged, this, &DataGrid::dropLargeSelection);
     connect(&m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::showRowCount);
     connect(&m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::showRowCount);
     connect(&m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::showRowCount);
@@ -207,6 +210,27 @@ void DataGrid::showRowCount()
                          : activity == GridProxyModel::Activity::Filtering ? Texts::filteringRows()
                                                                            : QString();
     m_filterBar->showRowCount(m_proxy.rowCount(), m_source ? m_source->rowCount() : 0, busy);
+}
+
+// Across a sort or filter, Qt's selection keeps each selected row by itself:
+// half a million rows selected then cost seconds to move, and as many ranges
+// afterwards at every paint. A selection that large, unless it is the whole
+// table (which Qt keeps as such), is dropped; the current cell stays.
+void DataGrid::dropLargeSelection()
+{
+    constexpr qsizetype rowsKept = 10000;
+    QItemSelectionModel *selection = selectionModel();
+    if (!selection)
+        return;
+    qsizetype rows = 0;
+    bool wholeTable = false;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        rows += range.height();
+        wholeTable = wholeTable || (range.top() == 0 && range.left() == 0 && range.bottom() == m_proxy.rowCount() - 1
+                                    && range.right() == m_proxy.columnCount() - 1);
+    }
+    if (rows > rowsKept && !(wholeTable && selection->selection().size() == 1))
+        selection->clearSelection();
 }
 
 void DataGrid::showBusy()

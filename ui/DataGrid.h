@@ -68,6 +68,7 @@ private:
     void showResetRows();
     void closeFilterWhenSourceCloses();
     void showBusy();
+    void dropLargeSelection();
     // The title of the tab the grid lies on, or its name.
     QString viewName() const;
 

@@ -223,6 +223,35 @@ private slots:
         QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("7"));
     }
 
+    // Across a sort, a selection follows its rows, unless it holds more than
+    // ten thousand rows and is not the whole table: then it is dropped.
+    void selectionAcrossSort_data()
+    {
+        QTest::addColumn<int>("selectedRows");
+        QTest::addColumn<int>("keptRows");
+
+        QTest::newRow("few rows") << 5 << 5;
+        QTest::newRow("many rows") << 15000 << 0;
+        QTest::newRow("whole table") << 20000 << 20000;
+    }
+    void selectionAcrossSort()
+    {
+        QFETCH(int, selectedRows);
+        QFETCH(int, keptRows);
+        QList<QVariantList> rows;
+        for (int row = 0; row < 20000; ++row)
+            rows.append({QString::number(row), QStringLiteral("n"), QString::number(row % 97)});
+        model->setRows(titles, rows, {2});
+        grid->setCurrentIndex(grid->model()->index(3, 0));
+        grid->selectionModel()->select(
+            QItemSelection(grid->model()->index(0, 0), grid->model()->index(selectedRows - 1, 2)),
+            QItemSelectionModel::ClearAndSelect);
+        clickTitle(2);
+        QTRY_VERIFY(!grid->viewport()->testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(grid->selectionModel()->selectedRows().size(), keptRows);
+        QCOMPARE(grid->currentIndex().data().toString(), QStringLiteral("3"));
+    }
+
     // Selections as (column, row, width, height) blocks of shown cells.
     void copy_data()
     {
