@@ -6,9 +6,10 @@
 // A click on a column title sorts by it, up, down, then back to the server's
 // order; Ctrl+F shows a filter line over the grid's bottom; Ctrl+C and the
 // context menu copy the selected cells or save the rows shown as CSV.
-// Sorting, filtering, copying and writing CSV run off the window's thread
-// when they are large; meanwhile the grid stays usable and shows the busy
-// cursor (and the filter line says what runs).
+// Copying and writing CSV run on a worker, and so do sorting and filtering
+// when the grid holds many rows; meanwhile the grid stays usable and shows
+// the busy cursor (and the filter line says what runs). They read the rows
+// the source hands out whole (TDataSource's ResultRole).
 // The window's thread only.
 #pragma once
 
