@@ -1,14 +1,27 @@
 #include "GridProxyModel.h"
 
-#include "DecimalText.h"
+#include "OffThread.h"
+#include "TDataSource.h"
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 #include <utility>
+
+namespace {
+
+// Up to this many rows a sort or filter takes a few milliseconds: it is done
+// at once, and a refresh of a small sorted grid never shows it empty.
+constexpr qsizetype rowsArrangedAtOnce = 10000;
+
+} // namespace
 
 GridProxyModel::GridProxyModel(QObject *parent) : QAbstractProxyModel(parent)
 {
+}
+
+GridProxyModel::~GridProxyModel()
+{
+    m_running.cancel();
 }
 
 void GridProxyModel::setSourceModel(QAbstractItemModel *model)
@@ -17,7 +30,6 @@ void GridProxyModel::setSourceModel(QAbstractItemModel *model)
     for (const QMetaObject::Connection &connection : std::as_const(m_sourceConnections))
         disconnect(connection);
     m_sourceConnections.clear();
-    m_mapping.reset();
     QAbstractProxyModel::setSourceModel(model);
     if (model) {
         const auto asReset = [this, model](auto aboutToChange, auto changed) {
@@ -44,21 +56,25 @@ void GridProxyModel::setSourceModel(QAbstractItemModel *model)
             sourceReset();
         }));
     }
-    applySortAndFilter();
+    takeSourceRows();
     endResetModel();
 }
 
 void GridProxyModel::setFilterText(const QString &text)
 {
+    if (text == m_filterText)
+        return;
     m_filterText = text;
-    relayout();
+    if (std::optional<Arrangement> done = arrangeOrStart(Activity::Filtering))
+        adoptArrangement(std::move(*done));
 }
 
 void GridProxyModel::sort(int column, Qt::SortOrder order)
 {
     m_sortColumn = std::max(column, -1);
     m_sortOrder = order;
-    relayout();
+    if (std::optional<Arrangement> done = arrangeOrStart(Activity::Sorting))
+        adoptArrangement(std::move(*done));
 }
 
 QModelIndex GridProxyModel::index(int row, int column, const QModelIndex &parent) const
@@ -76,7 +92,7 @@ int GridProxyModel::rowCount(const QModelIndex &parent) const
     const QAbstractItemModel *source = sourceModel();
     if (parent.isValid() || !source)
         return 0;
-    return m_mapping ? int(m_mapping->sourceRows.size()) : source->rowCount();
+    return m_mapping ? int(m_mapping->resultRows.size()) : source->rowCount();
 }
 
 int GridProxyModel::columnCount(const QModelIndex &parent) const
@@ -107,6 +123,14 @@ QModelIndex GridProxyModel::mapFromSource(const QModelIndex &sourceIndex) const
     return row < 0 ? QModelIndex() : createIndex(row, sourceIndex.column());
 }
 
+// While the rows of a reset are awaited, no source row is shown.
+int GridProxyModel::proxyRow(int sourceRow) const
+{
+    if (!m_mapping)
+        return sourceRow;
+    return std::size_t(sourceRow) < m_mapping->shownRows.size() ? m_mapping->shownRows[std::size_t(sourceRow)] : -1;
+}
+
 std::pair<int, int> GridProxyModel::proxySpan(int first, int last) const
 {
     int spanFirst = std::numeric_limits<int>::max();
@@ -127,12 +151,75 @@ void GridProxyModel::sourceAboutToBeReset()
 {
     beginResetModel();
     m_mapping.reset();
+    m_result.reset();
 }
 
 void GridProxyModel::sourceReset()
 {
-    applySortAndFilter();
+    takeSourceRows();
     endResetModel();
+}
+
+void GridProxyModel::takeSourceRows()
+{
+    const QAbstractItemModel *source = sourceModel();
+    m_result = source && source->columnCount() > 0
+                   ? source->headerData(0, Qt::Horizontal, TDataSource::ResultRole).value<std::shared_ptr<const QueryResult>>()
+                   : nullptr;
+    m_keys = {};
+    m_awaitingRows = false;
+    std::optional<Arrangement> done =
+        arrangeOrStart(m_filterText.isEmpty() ? Activity::Sorting : Activity::Filtering);
+    if (done) {
+        m_keys = std::move(done->keys);
+        m_mapping = std::move(done->mapping);
+    } else {
+        m_mapping = std::make_shared<const RowMapping>();
+        m_awaitingRows = true;
+    }
+}
+
+std::optional<Arrangement> GridProxyModel::arrangeOrStart(Activity activity)
+{
+    const quint64 request = ++m_request;
+    m_running.cancel();
+    const bool sorted = m_result && m_sortColumn >= 0 && m_sortColumn < int(m_result->columns.size());
+    const bool filtered = m_result && !m_filterText.isEmpty();
+    if (!sorted && !filtered) {
+        setActivity(Activity::Idle);
+        return Arrangement{nullptr, m_keys};
+    }
+    QAbstractItemModel *source = sourceModel();
+    const bool numbers = sorted && source->rowCount() > 0
+                         && source->index(0, m_sortColumn).data(TDataSource::NumberRole).toBool();
+    ArrangeRequest job{m_result, sorted ? m_sortColumn : -1, m_sortOrder, numbers, m_filterText, m_keys};
+    if (m_result->rowCount() <= rowsArrangedAtOnce) {
+        setActivity(Activity::Idle);
+        return arrange(std::move(job), [] { return false; });
+    }
+    setActivity(activity);
+    m_running = runOffThread<Arrangement>(
+        this,
+        [job](QPromise<Arrangement> &promise) { return arrange(job, [&promise] { return promise.isCanceled(); }); },
+        [this, request](Arrangement arrangement) {
+            if (request == m_request)
+                adoptArrangement(std::move(arrangement));
+        });
+    return std::nullopt;
+}
+
+void GridProxyModel::adoptArrangement(Arrangement arrangement)
+{
+    setActivity(Activity::Idle);
+    m_keys = std::move(arrangement.keys);
+    if (m_awaitingRows) {
+        beginResetModel();
+        m_mapping = std::move(arrangement.mapping);
+        m_awaitingRows = false;
+        endResetModel();
+    } else {
+        relayout(std::move(arrangement.mapping));
+    }
 }
 
 // A changed cell keeps its row's place until the next sort, filter or reset.
@@ -156,7 +243,7 @@ void GridProxyModel::forwardHeaderDataChanged(Qt::Orientation orientation, int f
 // their rows; those the filter hides become invalid. Only rows move or go, so
 // the vertical-sort hint spares the column titles. The views read the new
 // row count on layoutChanged.
-void GridProxyModel::relayout()
+void GridProxyModel::relayout(std::shared_ptr<const RowMapping> mapping)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
@@ -165,7 +252,7 @@ void GridProxyModel::relayout()
     for (const QModelIndex &index : before)
         sourceRows.push_back(sourceRow(index.row()));
 
-    applySortAndFilter();
+    m_mapping = std::move(mapping);
 
     QModelIndexList after;
     after.reserve(before.size());
@@ -177,79 +264,10 @@ void GridProxyModel::relayout()
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void GridProxyModel::applySortAndFilter()
+void GridProxyModel::setActivity(Activity activity)
 {
-    m_mapping.reset();
-    const QAbstractItemModel *source = sourceModel();
-    const bool sorted = source && m_sortColumn >= 0 && m_sortColumn < source->columnCount();
-    const bool filtered = source && !m_filterText.isEmpty();
-    if (!sorted && !filtered)
+    if (activity == m_activity)
         return;
-
-    Mapping mapping;
-    const int rows = source->rowCount();
-    if (filtered) {
-        for (int row = 0; row < rows; ++row) {
-            if (holdsFilterText(row))
-                mapping.sourceRows.push_back(row);
-        }
-    } else {
-        mapping.sourceRows.resize(rows);
-        std::iota(mapping.sourceRows.begin(), mapping.sourceRows.end(), 0);
-    }
-    if (sorted)
-        sortRows(mapping.sourceRows);
-    mapping.proxyRows.assign(rows, -1);
-    for (int row = 0; row < int(mapping.sourceRows.size()); ++row)
-        mapping.proxyRows[mapping.sourceRows[row]] = row;
-    m_mapping = std::move(mapping);
-}
-
-bool GridProxyModel::holdsFilterText(int sourceRow) const
-{
-    const QAbstractItemModel *source = sourceModel();
-    const int columns = source->columnCount();
-    for (int column = 0; column < columns; ++column) {
-        if (source->index(sourceRow, column).data().toString().contains(m_filterText, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
-// Each row's cell is read once, then only the texts are compared: asking the
-// source on every comparison made a sort of 100,000 rows take a third of a second.
-void GridProxyModel::sortRows(std::vector<int> &rows) const
-{
-    const QAbstractItemModel *source = sourceModel();
-    std::vector<QString> keys(source->rowCount());
-    std::vector<int> nulls;
-    std::size_t valued = 0;
-    for (const int row : rows) {
-        const QVariant value = source->index(row, m_sortColumn).data();
-        if (value.isValid()) {
-            keys[row] = value.toString();
-            rows[valued++] = row;
-        } else {
-            nulls.push_back(row);
-        }
-    }
-    rows.resize(valued);
-
-    if (!rows.empty()) {
-        // The source aligns a whole column alike: numbers right.
-        const bool numbers = source->index(rows.front(), m_sortColumn)
-                                 .data(Qt::TextAlignmentRole)
-                                 .value<Qt::Alignment>()
-                                 .testFlag(Qt::AlignRight);
-        const bool descending = m_sortOrder == Qt::DescendingOrder;
-        // Swapping the operands, rather than reversing the result, keeps equal
-        // cells in the source's order both ways.
-        std::stable_sort(rows.begin(), rows.end(), [&](int left, int right) {
-            if (descending)
-                std::swap(left, right);
-            return numbers ? compareDecimalText(keys[left], keys[right]) < 0
-                           : QString::compare(keys[left], keys[right], Qt::CaseInsensitive) < 0;
-        });
-    }
-    rows.insert(rows.end(), nulls.begin(), nulls.end());
+    m_activity = activity;
+    emit activityChanged(activity);
 }

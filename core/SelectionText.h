@@ -1,12 +1,18 @@
-// The selected cells of a view as tab-separated text, for the clipboard.
+// The selected cells of a grid as tab-separated text for the clipboard, the
+// way spreadsheets read pasted text: a cell holding a tab, CR, LF or double
+// quote is enclosed in double quotes with its quotes doubled.
+// Any thread: the rows come frozen.
 #pragma once
 
+#include "ShownRows.h"
+
+#include <QList>
+#include <QRect>
 #include <QString>
 
-class QItemSelectionModel;
-
-// Every row holding a selected cell, in the model's order, one line each
+// `blocks` are the selected cells as rectangles of shown rows (y) and columns
+// (x). Every row holding a selected cell, in the order shown, one line each
 // joined by '\n'; in it every column holding a selected cell, separated by
 // tabs. A cell not selected or NULL is empty. The column titles come first
 // when `withTitles` is set or every selected row is selected whole.
-QString selectionText(const QItemSelectionModel &selection, bool withTitles);
+QString selectionText(const ShownRows &rows, const QList<QRect> &blocks, bool withTitles);

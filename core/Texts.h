@@ -33,6 +33,10 @@ inline QString failedTabTip(const QString &failureTime)
 // The grids' filter line.
 inline QString filterPlaceholder() { return QStringLiteral("Filtrar filas"); }
 inline QString filterCount(int shown, int all) { return QStringLiteral("%1 de %2 filas").arg(shown).arg(all); }
+inline QString closeFilterTip() { return QStringLiteral("Cerrar el filtro y mostrar todas las filas (Esc)"); }
+// What the filter line's count says while the rows are being put in order or filtered.
+inline QString sortingRows() { return QStringLiteral("Ordenando…"); }
+inline QString filteringRows() { return QStringLiteral("Filtrando…"); }
 
 // The grids' context menu and the CSV file dialog.
 inline QString copy() { return QStringLiteral("Copiar"); }

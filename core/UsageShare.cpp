@@ -1,6 +1,6 @@
 #include "UsageShare.h"
 
-#include "DecimalText.h"
+#include "Decimal.h"
 
 #include <algorithm>
 

@@ -26,6 +26,8 @@ public:
     QByteArrayView bytes(std::size_t row) const;
     // A null QString for NULL; an empty one for an empty text.
     QString text(std::size_t row) const;
+    // The bytes of every cell together.
+    std::size_t textBytes() const { return m_textSize; }
 
     // Bytes held, for measurements.
     std::size_t footprint() const;

@@ -46,24 +46,32 @@ QVariant TDataSource::data(const QModelIndex &index, int role) const
         const QString text = m_dataSet->value(index.row(), index.column());
         return text.isNull() ? QVariant() : QVariant(text);
     }
-    case Qt::TextAlignmentRole: {
-        const bool number = m_dataSet->fields().at(index.column()).kind == Field::Kind::Number;
-        return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
-    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(
+            Qt::Alignment((holdsNumbers(index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    case NumberRole:
+        return holdsNumbers(index.column());
     default:
         return {};
     }
 }
 
+bool TDataSource::holdsNumbers(int column) const
+{
+    return m_dataSet->fields().at(column).kind == Field::Kind::Number;
+}
+
 // The vertical header is the row indicator column: it carries no text.
 QVariant TDataSource::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole && role != ResultRole)
         return {};
     if (orientation == Qt::Vertical)
-        return QString();
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
     if (!m_dataSet || section < 0 || section >= m_dataSet->fields().size())
         return {};
+    if (role == ResultRole)
+        return QVariant::fromValue(m_dataSet->result());
     return m_dataSet->fields().at(section).name;
 }
 

@@ -1,12 +1,14 @@
 // A read-only table model over one TZReadOnlyQuery: one column per field,
 // titled with the field's name, one row per result row. It resets whenever
 // the query opens or closes. Cells cannot be edited.
+// The window's thread; the result it hands out (ResultRole) any thread.
 #pragma once
 
 #include "TZReadOnlyQuery.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <memory>
 
 class TDataSource : public QAbstractTableModel
 {
@@ -15,6 +17,17 @@ class TDataSource : public QAbstractTableModel
     Q_PROPERTY(bool AutoEdit READ autoEdit WRITE setAutoEdit)
 
 public:
+    // What the grid asks of its source to sort, filter and copy, rather than
+    // guess it from how a cell is drawn.
+    enum Role {
+        // A cell's bool: its column holds numbers (exact decimal text).
+        NumberRole = Qt::UserRole,
+        // A column title's std::shared_ptr<const QueryResult>, the same for
+        // every column: all rows as they are until the next reset, readable
+        // on any thread.
+        ResultRole,
+    };
+
     explicit TDataSource(QObject *parent = nullptr);
 
     TZReadOnlyQuery *dataSet() const { return m_dataSet; }
@@ -26,13 +39,17 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     // DisplayRole: the cell's text (an invalid QVariant for NULL);
-    // TextAlignmentRole: numbers right-aligned, all vertically centred.
+    // TextAlignmentRole: numbers right-aligned, all vertically centred;
+    // NumberRole as above.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // The field's name; ResultRole as above.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Enabled and selectable, never editable.
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    bool holdsNumbers(int column) const;
+
     QPointer<TZReadOnlyQuery> m_dataSet;
     bool m_autoEdit = true;
     QMetaObject::Connection m_aboutToChange;

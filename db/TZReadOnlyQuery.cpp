@@ -4,7 +4,10 @@
 
 #include "TZConnection.h"
 
-TZReadOnlyQuery::TZReadOnlyQuery(QObject *parent) : QObject(parent) {}
+TZReadOnlyQuery::TZReadOnlyQuery(QObject *parent)
+    : QObject(parent), m_result(std::make_shared<const QueryResult>())
+{
+}
 
 TZReadOnlyQuery::~TZReadOnlyQuery()
 {
@@ -41,7 +44,7 @@ QString TZReadOnlyQuery::statementText(const QStringList &lines)
 void TZReadOnlyQuery::adoptResult(QueryResult result)
 {
     emit aboutToChange();
-    m_result = std::move(result);
+    m_result = std::make_shared<const QueryResult>(std::move(result));
     m_active = true;
     emit changed();
 }
@@ -51,12 +54,12 @@ void TZReadOnlyQuery::close()
     if (!m_active)
         return;
     emit aboutToChange();
-    m_result = {};
+    m_result = std::make_shared<const QueryResult>();
     m_active = false;
     emit changed();
 }
 
 QString TZReadOnlyQuery::value(qsizetype row, qsizetype column) const
 {
-    return m_result.columns[std::size_t(column)].text(std::size_t(row));
+    return m_result->columns[std::size_t(column)].text(std::size_t(row));
 }

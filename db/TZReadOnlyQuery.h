@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class TZReadOnlyQuery : public QObject
 {
@@ -43,12 +44,15 @@ public:
     // Drops the result; does nothing when closed.
     void close();
 
-    const QList<Field> &fields() const { return m_result.fields; }
-    qsizetype rowCount() const { return m_result.rowCount(); }
+    const QList<Field> &fields() const { return m_result->fields; }
+    qsizetype rowCount() const { return m_result->rowCount(); }
     // A null QString for an SQL NULL.
     QString value(qsizetype row, qsizetype column) const;
     // The cells of one column, for readers that need no QString.
-    const ResultColumn &column(qsizetype column) const { return m_result.columns[std::size_t(column)]; }
+    const ResultColumn &column(qsizetype column) const { return m_result->columns[std::size_t(column)]; }
+    // The whole result, never null (empty while closed). It never changes:
+    // another thread may go on reading it after the query moved on to a new one.
+    std::shared_ptr<const QueryResult> result() const { return m_result; }
 
 signals:
     // Emitted around every change of the result (open or close), for models.
@@ -59,5 +63,5 @@ private:
     QPointer<TZConnection> m_connection;
     QStringList m_sql;
     bool m_active = false;
-    QueryResult m_result;
+    std::shared_ptr<const QueryResult> m_result;
 };

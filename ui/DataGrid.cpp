@@ -1,11 +1,16 @@
 #include "DataGrid.h"
 
 #include "ColumnFitting.h"
+#include "CsvFileChoice.h"
 #include "CsvText.h"
 #include "ErrorBox.h"
+#include "Failure.h"
 #include "GridFilterBar.h"
+#include "OffThread.h"
 #include "RowIndicator.h"
 #include "SelectionText.h"
+#include "SortHeader.h"
+#include "Texts.h"
 #include "UsageBarDelegate.h"
 
 #include <QAction>
@@ -13,13 +18,16 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent), m_filterBar(new GridFilterBar(this))
 {
     setVerticalHeader(new RowIndicator(this));
+    setHorizontalHeader(new SortHeader(this));
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(true);
@@ -34,10 +42,15 @@ DataGrid::DataGrid(QWidget *parent)
     setSortingEnabled(true);
 
     connect(m_filterBar, &GridFilterBar::textChanged, &m_proxy, &GridProxyModel::setFilterText);
-    connect(m_filterBar, &GridFilterBar::dismissed, this, [this] {
+    connect(m_filterBar, &GridFilterBar::dismissed, this, [this](bool hadFocus) {
         updateGeometries();
-        setFocus(Qt::OtherFocusReason);
+        if (hadFocus)
+            setFocus(Qt::OtherFocusReason);
     });
+    connect(&m_proxy, &GridProxyModel::activityChanged, this, &DataGrid::showBusy);
+    // Before the selection model's own handler, which is connected later (by
+    // setModel): it turns the selection into a saved index per row.
+    connect(&m_proxy, &QAbstractItemModel::layoutAboutToBeChanged, this, &DataGrid::dropLargeSelection);
     connect(&m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::showRowCount);
     connect(&m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::showRowCount);
     connect(&m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::showRowCount);
@@ -47,13 +60,13 @@ DataGrid::DataGrid(QWidget *parent)
 
 void DataGrid::addMenuActions()
 {
-    auto *copy = new QAction(tr("Copy"), this);
+    auto *copy = new QAction(Texts::copy(), this);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, [this] { copySelection(false); });
-    auto *copyWithTitles = new QAction(tr("Copy with titles"), this);
+    auto *copyWithTitles = new QAction(Texts::copyWithTitles(), this);
     connect(copyWithTitles, &QAction::triggered, this, [this] { copySelection(true); });
-    auto *save = new QAction(tr("Save as CSV…"), this);
+    auto *save = new QAction(Texts::saveAsCsv(), this);
     connect(save, &QAction::triggered, this, &DataGrid::saveAsCsv);
     addActions({copy, copyWithTitles, save});
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -66,19 +79,33 @@ void DataGrid::setModel(QAbstractItemModel *model)
 {
     disconnect(m_sourceReset);
     disconnect(m_sourceAboutToReset);
+    disconnect(m_sourceClosed);
     if (QTableView::model()) {
         QTableView::setModel(nullptr);
         m_proxy.setSourceModel(nullptr);
     }
     m_source = model;
-    if (model)
+    if (model) {
         m_sourceAboutToReset = connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
                                        [this] { m_position.remember(); });
+        m_sourceClosed = connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::closeFilterWhenSourceCloses);
+    }
     if (model && model->columnCount() > 0)
         showSource();
     else if (model)
         m_sourceReset = connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::showSource);
     showRowCount();
+}
+
+// Qt's column titles ask the selection, at each paint after it changed,
+// whether each column is selected, looking at every row: 200 ms after Ctrl+A
+// on a million rows. The titles show no selection (they sort), so they get a
+// selection of their own that stays empty.
+void DataGrid::setSelectionModel(QItemSelectionModel *selectionModel)
+{
+    QTableView::setSelectionModel(selectionModel);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSelectionModel(&m_titleSelection);
 }
 
 void DataGrid::showSource()
@@ -98,6 +125,13 @@ void DataGrid::showResetRows()
 {
     fitColumns();
     m_position.restore();
+}
+
+// A closed query (a disconnect) leaves nothing to filter.
+void DataGrid::closeFilterWhenSourceCloses()
+{
+    if (m_source && m_source->columnCount() == 0 && !m_filterBar->isHidden())
+        m_filterBar->clearAndHide();
 }
 
 void DataGrid::setUsageBar(int usedColumn, int sizeColumn)
@@ -126,6 +160,8 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
 
 // QTableView sets the viewport margins for its headers only; the filter line
 // takes the bottom strip of the grid's own area, so the grid keeps its place.
+// The vertical scroll bar runs down beside that strip: the line ends where
+// the rows end, so the bar never covers the count.
 void DataGrid::updateGeometries()
 {
     QTableView::updateGeometries();
@@ -135,7 +171,8 @@ void DataGrid::updateGeometries()
     const QMargins margins = viewportMargins();
     setViewportMargins(margins.left(), margins.top(), margins.right(), barHeight);
     const QRect area = viewport()->geometry();
-    m_filterBar->setGeometry(contentsRect().left(), area.bottom() + 1, contentsRect().width(), barHeight);
+    m_filterBar->setGeometry(contentsRect().left(), area.bottom() + 1, area.right() + 1 - contentsRect().left(),
+                             barHeight);
 }
 
 // One line of text with a little air, as in a classic data grid; the style's
@@ -168,28 +205,114 @@ void DataGrid::showFilter()
 
 void DataGrid::showRowCount()
 {
-    m_filterBar->showRowCount(m_proxy.rowCount(), m_source ? m_source->rowCount() : 0);
+    const GridProxyModel::Activity activity = m_proxy.activity();
+    const QString busy = activity == GridProxyModel::Activity::Sorting     ? Texts::sortingRows()
+                         : activity == GridProxyModel::Activity::Filtering ? Texts::filteringRows()
+                                                                           : QString();
+    m_filterBar->showRowCount(m_proxy.rowCount(), m_source ? m_source->rowCount() : 0, busy);
+}
+
+// Across a sort or filter, Qt's selection keeps each selected row by itself:
+// half a million rows selected then cost seconds to move, and as many ranges
+// afterwards at every paint. A selection that large, unless it is the whole
+// table (which Qt keeps as such), is dropped; the current cell stays.
+void DataGrid::dropLargeSelection()
+{
+    constexpr qsizetype rowsKept = 10000;
+    QItemSelectionModel *selection = selectionModel();
+    if (!selection)
+        return;
+    qsizetype rows = 0;
+    bool wholeTable = false;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        rows += range.height();
+        wholeTable = wholeTable || (range.top() == 0 && range.left() == 0 && range.bottom() == m_proxy.rowCount() - 1
+                                    && range.right() == m_proxy.columnCount() - 1);
+    }
+    if (rows > rowsKept && !(wholeTable && selection->selection().size() == 1))
+        selection->clearSelection();
+}
+
+void DataGrid::showBusy()
+{
+    showRowCount();
+    if (m_proxy.activity() != GridProxyModel::Activity::Idle || m_runningTasks > 0)
+        viewport()->setCursor(Qt::BusyCursor);
+    else
+        viewport()->unsetCursor();
 }
 
 void DataGrid::copySelection(bool withTitles)
 {
-    if (selectionModel())
-        QApplication::clipboard()->setText(selectionText(*selectionModel(), withTitles));
+    if (!selectionModel())
+        return;
+    QList<QRect> blocks;
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        blocks.append(QRect(QPoint(range.left(), range.top()), QPoint(range.right(), range.bottom())));
+    ++m_runningTasks;
+    showBusy();
+    runOffThread<QString>(
+        this,
+        [rows = m_proxy.shownRows(), blocks, withTitles](QPromise<QString> &) {
+            return selectionText(rows, blocks, withTitles);
+        },
+        [this](const QString &text) {
+            QApplication::clipboard()->setText(text);
+            --m_runningTasks;
+            showBusy();
+        });
+}
+
+QString DataGrid::viewName() const
+{
+    for (const QWidget *page = this; page; page = page->parentWidget()) {
+        const QWidget *stack = page->parentWidget();
+        auto *tabs = stack ? qobject_cast<const QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs && qobject_cast<const QStackedWidget *>(stack) && tabs->indexOf(page) >= 0)
+            return tabs->tabText(tabs->indexOf(page));
+    }
+    return objectName();
 }
 
 void DataGrid::saveAsCsv()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save as CSV"), QString(),
-                                                      tr("CSV files (*.csv);;All files (*)"));
-    if (!path.isEmpty())
-        saveCsv(path);
+    // On the heap: closing the window during exec() deletes the dialog with the grid.
+    const QPointer<QFileDialog> dialog = new QFileDialog(
+        this, Texts::saveAsCsvTitle(), proposedCsvPath(viewName(), QDateTime::currentDateTime()),
+        Texts::csvFileFilter());
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return;
+    const QStringList chosen = dialog->selectedFiles();
+    delete dialog;
+    if (!accepted || chosen.isEmpty())
+        return;
+    rememberCsvFolder(chosen.constFirst());
+    saveCsv(chosen.constFirst());
 }
 
 void DataGrid::saveCsv(const QString &path)
 {
-    try {
-        saveCsvFile(m_proxy, path);
-    } catch (const std::exception &failure) {
-        showErrorBox(failure, this);
-    }
+    ++m_runningTasks;
+    showBusy();
+    runOffThread<QString>(
+        this,
+        [rows = m_proxy.shownRows(), path](QPromise<QString> &) {
+            try {
+                saveCsvFile(rows, path);
+                return QString();
+            } catch (const Failure &failure) {
+                return QString::fromStdString(failure.message());
+            } catch (const std::exception &failure) {
+                return QString::fromLocal8Bit(failure.what());
+            }
+        },
+        [this](const QString &failure) {
+            --m_runningTasks;
+            showBusy();
+            if (!failure.isEmpty())
+                showErrorBox(Failure(failure.toStdString()), this);
+        });
 }

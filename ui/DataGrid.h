@@ -6,12 +6,17 @@
 // A click on a column title sorts by it, up, down, then back to the server's
 // order; Ctrl+F shows a filter line over the grid's bottom; Ctrl+C and the
 // context menu copy the selected cells or save the rows shown as CSV.
-// GUI thread only.
+// Copying and writing CSV run on a worker, and so do sorting and filtering
+// when the grid holds many rows; meanwhile the grid stays usable and shows
+// the busy cursor (and the filter line says what runs). They read the rows
+// the source hands out whole (TDataSource's ResultRole).
+// The window's thread only.
 #pragma once
 
 #include "GridPosition.h"
 #include "GridProxyModel.h"
 
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QTableView>
 
@@ -31,18 +36,23 @@ public:
     // Draws the cells of `usedColumn` over a bar of their share of `sizeColumn`.
     void setUsageBar(int usedColumn, int sizeColumn);
 
+    void setSelectionModel(QItemSelectionModel *selectionModel) override;
+
 public slots:
     // Asked for by a view after each successful refresh; a later drag or reset replaces it.
     void setFirstColumnWidth(int pixels);
     // Shows the filter line with the focus in it.
     void showFilter();
     // The selected cells as tab-separated text on the clipboard, with the
-    // column titles first when whole rows are selected or `withTitles` is set.
+    // column titles first when whole rows are selected or `withTitles` is
+    // set; the text is made on a worker and reaches the clipboard after.
     void copySelection(bool withTitles = false);
-    // Asks for a file name, then saveCsv().
+    // Asks for a file name, proposing one after the grid's tab and the time
+    // in the folder last used, then saveCsv(); ".csv" is added to a name
+    // typed without a suffix.
     void saveAsCsv();
-    // Writes the rows shown, in the order shown, to `path` as CSV; a failure
-    // ends here, in the error box, and leaves no partial file.
+    // Writes the rows shown, in the order shown, to `path` as CSV on a
+    // worker; a failure ends here, in the error box, and leaves no partial file.
     void saveCsv(const QString &path);
 
 protected:
@@ -57,11 +67,19 @@ private:
     void showRowCount();
     void showSource();
     void showResetRows();
+    void closeFilterWhenSourceCloses();
+    void showBusy();
+    void dropLargeSelection();
+    // The title of the tab the grid lies on, or its name.
+    QString viewName() const;
 
     GridProxyModel m_proxy;
+    QItemSelectionModel m_titleSelection{&m_proxy};
     GridPosition m_position{this};
     GridFilterBar *m_filterBar;
     QPointer<QAbstractItemModel> m_source;
     QMetaObject::Connection m_sourceReset;
     QMetaObject::Connection m_sourceAboutToReset;
+    QMetaObject::Connection m_sourceClosed;
+    int m_runningTasks = 0; // copies and CSV files being made
 };

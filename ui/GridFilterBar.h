@@ -1,5 +1,8 @@
-// The filter line a grid shows along its bottom: the text to look for and
-// how many rows hold it. Escape clears the text and hides the bar.
+// The filter line a grid shows along its bottom: the text to look for, how
+// many rows hold it (or that they are being sorted or filtered), and a close
+// button. Escape in the line, like the button, clears the text and hides the
+// bar; the line claims Escape before the window's shortcuts see it.
+// The window's thread only.
 #pragma once
 
 #include <QWidget>
@@ -14,15 +17,20 @@ class GridFilterBar : public QWidget
 public:
     explicit GridFilterBar(QWidget *parent = nullptr);
 
-    // Shows the bar with the focus in its text.
+    // Shows the bar with the focus in its text, all of it selected.
     void showWithFocus();
     // Clears the text (emitting textChanged) and hides the bar.
     void clearAndHide();
-    void showRowCount(int shown, int all);
+    // The count, or `busy` instead while it is not empty.
+    void showRowCount(int shown, int all, const QString &busy);
 
 signals:
     void textChanged(const QString &text);
-    void dismissed();
+    // `hadFocus`: the line had the focus, which the grid may take back.
+    void dismissed(bool hadFocus);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *m_text;

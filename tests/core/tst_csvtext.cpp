@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,16 +42,27 @@ QList<QStringList> readCsv(const QByteArray &bytes)
     return records;
 }
 
-// One column titled with a text that needs quoting.
-class TitledList : public QStringListModel
+// One column titled `title`, its cells `cells` (a null QString for NULL),
+// shown in the order `order` (result rows), or all in their order.
+ShownRows column(const QString &title, const QStringList &cells, const std::vector<int> &order = {})
 {
-public:
-    using QStringListModel::QStringListModel;
-    QVariant headerData(int, Qt::Orientation, int role) const override
-    {
-        return role == Qt::DisplayRole ? QStringLiteral("Nombre, \"todo\"") : QVariant();
+    auto result = std::make_shared<QueryResult>();
+    result->fields.append(Field{title});
+    result->columns.emplace_back();
+    for (const QString &cell : cells) {
+        if (cell.isNull())
+            result->columns.back().appendNull();
+        else
+            result->columns.back().append(cell.toUtf8());
     }
-};
+    std::shared_ptr<RowMapping> mapping;
+    if (!order.empty()) {
+        mapping = std::make_shared<RowMapping>();
+        mapping->resultRows = order;
+        mapping->linkBack(int(cells.size()));
+    }
+    return {std::move(result), std::move(mapping)};
+}
 
 } // namespace
 
@@ -86,12 +96,18 @@ private slots:
 
     void tableRoundTrip()
     {
-        const QStringList cells{"plain", "a,b", "\"quoted\"", "two\r\nlines", "ñandú ✓", "", "12345678901234567890.123456789"};
-        TitledList model(cells);
+        const QStringList cells{"plain", "a,b", "\"quoted\"", "two\r\nlines", "ñandú ✓", "", QString(),
+                                "12345678901234567890.123456789"};
         QList<QStringList> expected{{"Nombre, \"todo\""}};
         for (const QString &cell : cells)
             expected.append({cell});
-        QCOMPARE(readCsv(csvTable(model)), expected);
+        QCOMPARE(readCsv(csvTable(column("Nombre, \"todo\"", cells))), expected);
+    }
+
+    // The rows as shown: in the shown order, those filtered out left out.
+    void tableInShownOrder()
+    {
+        QCOMPARE(csvTable(column("N", {"a", "b", QString(), "d"}, {3, 2, 0})), QByteArray("N\r\nd\r\n\r\na\r\n"));
     }
 
     // A path that cannot be written: the message names the file and the
@@ -108,14 +124,13 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("folder"));
         const QString path = dir.filePath(relativePath);
-        QStringListModel model(QStringList{"x"});
         try {
-            saveCsvFile(model, path);
+            saveCsvFile(column("N", {"x"}), path);
             QFAIL("no failure");
         } catch (const Failure &failure) {
             const QString message = QString::fromStdString(failure.message());
-            QVERIFY2(message.startsWith("Cannot save " + path + ": "), qPrintable(message));
-            QVERIFY2(message.size() > QString("Cannot save " + path + ": ").size(), qPrintable(message));
+            QVERIFY2(message.startsWith("No se puede guardar " + path + ": "), qPrintable(message));
+            QVERIFY2(message.size() > QString("No se puede guardar " + path + ": ").size(), qPrintable(message));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     }
@@ -128,11 +143,11 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(1000, 'z'));
         old.close();
-        QStringListModel model(QStringList{"a", "b"});
-        saveCsvFile(model, path);
+        const ShownRows rows = column("N", {"a", "b"});
+        saveCsvFile(rows, path);
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        QCOMPARE(saved.readAll(), csvTable(model));
+        QCOMPARE(saved.readAll(), csvTable(rows));
     }
 };
 

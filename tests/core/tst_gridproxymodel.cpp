@@ -1,7 +1,9 @@
-// The grid's proxy over a small table: passing straight through while idle,
-// the sort order (numbers by value, texts whatever their case, NULL last,
-// equal cells in the source's order), the filter, both applied again after
-// the source resets, and persistent indexes following their rows.
+// The grid's proxy over a table: passing straight through while idle, the
+// sort order (numbers by value, texts whatever their case, NULL last, equal
+// cells in the source's order), the filter, both applied again after the
+// source resets, persistent indexes following their rows, and large tables
+// arranged on a worker: the old rows shown meanwhile, one layout change at
+// the end, the newest request winning.
 #include "GridProxyModel.h"
 #include "TableModel.h"
 
@@ -13,26 +15,22 @@
 
 namespace {
 
-// Counts the cells read, to show which changes cost the proxy nothing.
-class CountingTable : public TableModel
-{
-public:
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role == Qt::DisplayRole)
-            ++cellsRead;
-        return TableModel::data(index, role);
-    }
-
-    mutable int cellsRead = 0;
-};
-
 // One row per value, its id first: a, b, c… in the source's order.
 QList<QVariantList> idRows(const QVariantList &values)
 {
     QList<QVariantList> rows;
     for (const QVariant &value : values)
         rows.append({QString(QChar(char16_t(u'a' + rows.size()))), value});
+    return rows;
+}
+
+// `count` rows numbered from 0 in the second column.
+QList<QVariantList> numberedRows(int count)
+{
+    QList<QVariantList> rows;
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row)
+        rows.append({QStringLiteral("r"), QString::number(row)});
     return rows;
 }
 
@@ -105,44 +103,66 @@ private slots:
         verifyIdentity();
     }
 
-    // A reset of 100,000 rows and the row count the views ask for next: the
-    // cells read by the proxy, after a sort and a filter were set and then
-    // replaced by the state of the row. Idle reads none; a sort reads each
-    // row's cell once; a filter finding nothing reads every cell.
-    void cellsReadOnReset_data()
+    // Above ten thousand rows the work runs on a worker: the rows stay as
+    // they were until one layout change brings the result of the last request.
+    void largeTableArrangedOnWorker_data()
     {
-        QTest::addColumn<int>("sortColumn");
-        QTest::addColumn<QString>("filter");
-        QTest::addColumn<int>("cellsRead");
-        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("filter");
+        QTest::addColumn<GridProxyModel::Activity>("activity");
 
-        QTest::newRow("idle") << -1 << "" << 0 << 100000;
-        QTest::newRow("sorted") << 1 << "" << 100000 << 100000;
-        QTest::newRow("filtered") << -1 << "zz" << 200000 << 0;
+        QTest::newRow("sort") << false << GridProxyModel::Activity::Sorting;
+        QTest::newRow("filter") << true << GridProxyModel::Activity::Filtering;
     }
-    void cellsReadOnReset()
+    void largeTableArrangedOnWorker()
     {
-        QFETCH(int, sortColumn);
-        QFETCH(QString, filter);
-        QFETCH(int, cellsRead);
-        QFETCH(int, shown);
+        QFETCH(bool, filter);
+        QFETCH(GridProxyModel::Activity, activity);
+        source->setRows({"Id", "Valor"}, numberedRows(200000), {1});
+        QSignalSpy layouts(proxy.get(), &QAbstractItemModel::layoutChanged);
+        const QPersistentModelIndex last = proxy->index(199999, 1);
 
-        // No model tester here: it reads cells of its own.
-        CountingTable table;
-        GridProxyModel counted;
-        counted.setSourceModel(&table);
-        counted.sort(1, Qt::DescendingOrder);
-        counted.setFilterText("x");
-        counted.sort(sortColumn, Qt::AscendingOrder);
-        counted.setFilterText(filter);
+        if (filter) {
+            proxy->setFilterText("1");
+            proxy->setFilterText("19999"); // a keystroke while the first still runs
+        } else {
+            proxy->sort(1, Qt::AscendingOrder);
+            proxy->sort(1, Qt::DescendingOrder);
+        }
+        QCOMPARE(proxy->activity(), activity);
+        QCOMPARE(proxy->rowCount(), 200000);
+        QCOMPARE(proxy->index(0, 1).data().toString(), QStringLiteral("0"));
+        QTRY_COMPARE(proxy->activity(), GridProxyModel::Activity::Idle);
+        QCOMPARE(layouts.size(), 1);
+        if (filter) {
+            QCOMPARE(proxy->rowCount(), 12); // 19999, 119999 and 199990..199999
+            QCOMPARE(proxy->index(1, 1).data().toString(), QStringLiteral("119999"));
+            QCOMPARE(last.row(), 11);
+        } else {
+            QCOMPARE(proxy->rowCount(), 200000);
+            QCOMPARE(proxy->index(0, 1).data().toString(), QStringLiteral("199999"));
+            QCOMPARE(proxy->index(199999, 1).data().toString(), QStringLiteral("0"));
+            QCOMPARE(last.row(), 0);
+        }
+        verifyMapsBothWays();
+    }
 
-        QList<QVariantList> rows;
-        for (int row = 0; row < 100000; ++row)
-            rows.append({QString::number(row % 7), QString::number(row)});
-        table.cellsRead = 0;
-        table.setRows({"Id", "Valor"}, rows, {1});
-        QCOMPARE(counted.rowCount(), shown);
-        QCOMPARE(table.cellsRead, cellsRead);
+    // A large sorted source resets (a refresh): no rows until the worker's
+    // order comes, then a second reset shows them sorted.
+    void largeResetShownSortedOnly()
+    {
+        source->setRows({"Id", "Valor"}, numberedRows(20000), {1});
+        proxy->sort(1, Qt::DescendingOrder);
+        QTRY_COMPARE(proxy->activity(), GridProxyModel::Activity::Idle);
+        QSignalSpy resets(proxy.get(), &QAbstractItemModel::modelReset);
+        source->setRows({"Id", "Valor"}, numberedRows(30000), {1});
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(proxy->rowCount(), 0);
+        QCOMPARE(proxy->activity(), GridProxyModel::Activity::Sorting);
+        QTRY_COMPARE(resets.size(), 2);
+        QCOMPARE(proxy->activity(), GridProxyModel::Activity::Idle);
+        QCOMPARE(proxy->rowCount(), 30000);
+        QCOMPARE(proxy->index(0, 1).data().toString(), QStringLiteral("29999"));
+        verifyMapsBothWays();
     }
 
     void sorts_data()
@@ -160,7 +180,7 @@ private slots:
         const QVariantList texts{"beta", QVariant(), "Alpha", "alpha", QVariant(), "Gamma", "BETA"};
         QTest::newRow("texts up") << texts << false << Qt::AscendingOrder << "cdagfbe";
         QTest::newRow("texts down") << texts << false << Qt::DescendingOrder << "fagcdbe";
-        QTest::newRow("digits left-aligned are text") << QVariantList{"9", "10"} << false << Qt::AscendingOrder << "ba";
+        QTest::newRow("digits not marked as numbers are text") << QVariantList{"9", "10"} << false << Qt::AscendingOrder << "ba";
     }
     void sorts()
     {

@@ -22,6 +22,7 @@ private slots:
     void presentsCells_data();
     void presentsCells();
     void headers();
+    void handsOutResult();
     void switchesDataSet();
 
 private:
@@ -99,6 +100,7 @@ void tst_TDataSource::presentsCells()
     const QModelIndex index = m_dataSource.index(row, column);
     QCOMPARE(m_dataSource.data(index), display);
     QCOMPARE(m_dataSource.data(index, Qt::TextAlignmentRole).value<Qt::Alignment>(), alignment);
+    QCOMPARE(m_dataSource.data(index, TDataSource::NumberRole).toBool(), alignment.testFlag(Qt::AlignRight));
     QCOMPARE(m_dataSource.flags(index), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
 
@@ -109,6 +111,21 @@ void tst_TDataSource::headers()
     for (int column = 0; column < titles.size(); ++column)
         QCOMPARE(m_dataSource.headerData(column, Qt::Horizontal).toString(), titles.at(column));
     QCOMPARE(m_dataSource.headerData(0, Qt::Vertical), QVariant(QString()));
+}
+
+// The whole result for readers on other threads: the query's own, kept by
+// whoever holds it after the query closed.
+void tst_TDataSource::handsOutResult()
+{
+    m_calls.open(m_query);
+    const auto result =
+        m_dataSource.headerData(3, Qt::Horizontal, TDataSource::ResultRole).value<std::shared_ptr<const QueryResult>>();
+    QCOMPARE(result, m_query.result());
+    const QString shown = m_dataSource.index(4, 1).data().toString();
+    m_query.close();
+    QCOMPARE(m_dataSource.rowCount(), 0);
+    QCOMPARE(result->rowCount(), 5);
+    QCOMPARE(result->columns[1].text(4), shown);
 }
 
 // A new data set resets the model; a destroyed one empties it.

@@ -1,5 +1,6 @@
-// The grid over a small table model: sorting by clicks on the titles, the
-// filter line, copying, saving as CSV, the usage bar, and column fitting.
+// The grid over a small table model: sorting by clicks on the titles (the
+// arrow, double clicks), the filter line, copying, saving as CSV, the usage
+// bar, and column fitting.
 #include "DataGrid.h"
 #include "ErrorBox.h"
 #include "MessageBoxCatcher.h"
@@ -105,6 +106,45 @@ private slots:
         }
     }
 
+    // The arrow points up (narrow end at the top) while the rows go up, down
+    // while they go down.
+    void sortArrowFollowsRows()
+    {
+        grid->setColumnWidth(0, 200);
+        for (const bool ascending : {true, false}) {
+            clickTitle(0);
+            QHeaderView *header = grid->horizontalHeader();
+            const QImage shot = header->grab().toImage();
+            const QColor background = shot.pixelColor(header->sectionViewportPosition(0) + 150, 1);
+            // The widths of the arrow's drawn rows, top to bottom, in the title's
+            // right quarter, where the centred "Id" does not reach.
+            QList<int> widths;
+            for (int y = 0; y < shot.height(); ++y) {
+                int width = 0;
+                for (int x = header->sectionViewportPosition(0) + 150; x < header->sectionViewportPosition(0) + 198; ++x)
+                    width += qAbs(shot.pixelColor(x, y).lightness() - background.lightness()) > 60;
+                if (width > 0 && width < 30) // not the title's bottom line
+                    widths.append(width);
+            }
+            QVERIFY2(widths.size() >= 2, "no arrow drawn");
+            QVERIFY(ascending ? widths.first() < widths.last() : widths.first() > widths.last());
+        }
+    }
+
+    // The second click of a double click sorts too. A widget sees a double
+    // click as press, release, double click, release.
+    void doubleClickIsTwoClicks()
+    {
+        QHeaderView *header = grid->horizontalHeader();
+        const QPoint centre(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, centre);
+        QCOMPARE(header->sortIndicatorSection(), 1);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(shownIds(), QStringLiteral("daecb"));
+    }
+
     // The query runs again: the new rows come in the chosen order, the
     // filter still applies, and the row count follows.
     void sortAndFilterSurviveReset()
@@ -117,7 +157,7 @@ private slots:
         QCOMPARE(shownIds(), QStringLiteral("spr"));
         QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), 2);
         QCOMPARE(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-        QCOMPARE(filterCount()->text(), QStringLiteral("3 of 4 rows"));
+        QCOMPARE(filterCount()->text(), QStringLiteral("3 de 4 filas"));
     }
 
     void filter_data()
@@ -126,11 +166,11 @@ private slots:
         QTest::addColumn<QString>("ids");
         QTest::addColumn<QString>("count");
 
-        QTest::newRow("any case") << "ALP" << "ce" << "2 of 5 rows";
-        QTest::newRow("in a number") << "-0.0" << "d" << "1 of 5 rows";
-        QTest::newRow("any column") << "b" << "ab" << "2 of 5 rows";
-        QTest::newRow("nothing") << "zz" << "" << "0 of 5 rows";
-        QTest::newRow("no text") << "" << "abcde" << "5 of 5 rows";
+        QTest::newRow("any case") << "ALP" << "ce" << "2 de 5 filas";
+        QTest::newRow("in a number") << "-0.0" << "d" << "1 de 5 filas";
+        QTest::newRow("any column") << "b" << "ab" << "2 de 5 filas";
+        QTest::newRow("nothing") << "zz" << "" << "0 de 5 filas";
+        QTest::newRow("no text") << "" << "abcde" << "5 de 5 filas";
     }
     void filter()
     {
@@ -154,6 +194,7 @@ private slots:
         QCOMPARE(grid->geometry(), place);
         QVERIFY(grid->rect().contains(bar->geometry()));
         QVERIFY(grid->viewport()->geometry().bottom() < bar->geometry().top());
+        QCOMPARE(filterText()->placeholderText(), QStringLiteral("Filtrar filas"));
 
         QTest::keyClick(filterText(), Qt::Key_Escape);
         QVERIFY(!filterText()->isVisible());
@@ -161,6 +202,54 @@ private slots:
         QCOMPARE(shownIds(), QStringLiteral("abcde"));
         QVERIFY(grid->hasFocus());
         QCOMPARE(grid->viewport()->geometry(), rowsArea);
+    }
+
+    // A large grid filters on a worker: the line says so and the cursor is
+    // busy until the rows come; the grid takes clicks meanwhile.
+    void busyWhileFiltering()
+    {
+        QList<QVariantList> rows;
+        for (int row = 0; row < 200000; ++row)
+            rows.append({QString::number(row), QStringLiteral("n"), QString::number(row % 100)});
+        model->setRows(titles, rows, {2});
+        grid->showFilter();
+        QTest::keyClick(filterText(), Qt::Key_7);
+        QCOMPARE(filterCount()->text(), QStringLiteral("Filtrando…"));
+        QCOMPARE(grid->viewport()->cursor().shape(), Qt::BusyCursor);
+        grid->setCurrentIndex(grid->model()->index(5, 1));
+        QCOMPARE(grid->currentIndex().row(), 5);
+        QTRY_COMPARE(filterCount()->text(), QStringLiteral("%1 de 200000 filas").arg(grid->model()->rowCount()));
+        QVERIFY(!grid->viewport()->testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("7"));
+    }
+
+    // Across a sort, a selection follows its rows, unless it holds more than
+    // ten thousand rows and is not the whole table: then it is dropped.
+    void selectionAcrossSort_data()
+    {
+        QTest::addColumn<int>("selectedRows");
+        QTest::addColumn<int>("keptRows");
+
+        QTest::newRow("few rows") << 5 << 5;
+        QTest::newRow("many rows") << 15000 << 0;
+        QTest::newRow("whole table") << 20000 << 20000;
+    }
+    void selectionAcrossSort()
+    {
+        QFETCH(int, selectedRows);
+        QFETCH(int, keptRows);
+        QList<QVariantList> rows;
+        for (int row = 0; row < 20000; ++row)
+            rows.append({QString::number(row), QStringLiteral("n"), QString::number(row % 97)});
+        model->setRows(titles, rows, {2});
+        grid->setCurrentIndex(grid->model()->index(3, 0));
+        grid->selectionModel()->select(
+            QItemSelection(grid->model()->index(0, 0), grid->model()->index(selectedRows - 1, 2)),
+            QItemSelectionModel::ClearAndSelect);
+        clickTitle(2);
+        QTRY_VERIFY(!grid->viewport()->testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(grid->selectionModel()->selectedRows().size(), keptRows);
+        QCOMPARE(grid->currentIndex().data().toString(), QStringLiteral("3"));
     }
 
     // Selections as (column, row, width, height) blocks of shown cells.
@@ -176,6 +265,8 @@ private slots:
         QTest::newRow("whole rows bring titles") << QList<QRect>{{0, 3, 3, 2}} << false
                                                  << "Id\tNombre\tMB Usados\nd\tGamma\t-0.001\ne\tALPHA2\t-12";
         QTest::newRow("with titles asked") << QList<QRect>{{1, 0, 1, 1}} << true << "Nombre\nBeta";
+        QTest::newRow("tab, line ends and quotes quoted")
+            << QList<QRect>{{1, 5, 1, 4}} << false << "\"a\tb\"\n\"two\r\nlines\"\n\"say \"\"hi\"\"\"\nplain";
     }
     void copy()
     {
@@ -183,18 +274,22 @@ private slots:
         QFETCH(bool, withTitles);
         QFETCH(QString, text);
 
+        QList<QVariantList> rows = serverRows;
+        rows.append({{"f", "a\tb", "1"}, {"g", "two\r\nlines", "2"}, {"h", "say \"hi\"", "3"}, {"i", "plain", "4"}});
+        model->setRows(titles, rows, {2});
         QItemSelection selection;
         for (const QRect &block : blocks)
             selection.select(grid->model()->index(block.top(), block.left()),
                              grid->model()->index(block.bottom(), block.right()));
         grid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-        QApplication::clipboard()->clear();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
         if (withTitles) {
             grid->copySelection(true);
         } else {
             grid->setFocus();
             QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
         }
+        QTRY_VERIFY(QApplication::clipboard()->text() != QStringLiteral("before"));
         QCOMPARE(QApplication::clipboard()->text(), text);
     }
 
@@ -204,7 +299,7 @@ private slots:
         QStringList texts;
         for (const QAction *action : grid->actions())
             texts.append(action->text());
-        QCOMPARE(texts, (QStringList{"Copy", "Copy with titles", "Save as CSV…"}));
+        QCOMPARE(texts, (QStringList{"Copiar", "Copiar con títulos", "Guardar como CSV…"}));
     }
 
     // The rows as shown: sorted down by number, filtered, NULL last and empty.
@@ -217,6 +312,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("tablespaces.csv");
         grid->saveCsv(path);
+        QTRY_VERIFY(QFile::exists(path)); // written whole, then renamed into place
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("Id,Nombre,MB Usados\r\n"
@@ -232,9 +328,9 @@ private slots:
         const QString path = dir.filePath("missing/out.csv");
         MessageBoxCatcher box;
         grid->saveCsv(path);
-        QCOMPARE(box.shown, 1);
+        QTRY_COMPARE(box.shown, 1);
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QVERIFY2(box.text.startsWith("Cannot save " + path + ": "), qPrintable(box.text));
+        QVERIFY2(box.text.startsWith("No se puede guardar " + path + ": "), qPrintable(box.text));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 

@@ -1,20 +1,30 @@
 // The grids inside the window against the stand-in: the data-file grid's
 // first column after a drag and a new connection, the sort kept across
-// connections, and the filter line leaving the designed places alone.
+// connections, the filter line (its places, its keys, its close button, its
+// count beside the scroll bar) and the CSV file's proposed name and folder.
 #include "RoundTrip.h"
 #include "UnidadMenuPrincipal.h"
 #include "WindowFixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
 
 class tst_WindowGrids : public WindowFixture
 {
@@ -27,6 +37,26 @@ class tst_WindowGrids : public WindowFixture
         control<QPushButton>("bConectar")->click();
         QVERIFY(roundTripEnded(form));
         QCOMPARE(control<QPushButton>("bConectar")->text(), QStringLiteral("Desc&onectar"));
+    }
+
+    QString busyText() const { return control<QLabel>("busyIndicator")->text(); }
+
+    // Opens "Guardar como CSV…" of `grid` and hands the file dialog to
+    // `answer`, which must close it.
+    void saveAsCsvWith(QTableView *grid, const std::function<void(QFileDialog *)> &answer)
+    {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                poll.stop();
+                answer(dialog);
+            }
+        });
+        poll.start(10);
+        for (QAction *action : grid->actions()) {
+            if (action->text() == QStringLiteral("Guardar como CSV…"))
+                action->trigger();
+        }
     }
 
     void disconnect()
@@ -83,6 +113,26 @@ private slots:
         disconnect();
     }
 
+    // The data source marks number columns: "MB Tamaño" sorts by value, not
+    // as text.
+    void numbersSortByValue()
+    {
+        connectAs("manager");
+        auto *grid = control<QTableView>("tablaTablespaces");
+        QHeaderView *header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2));
+        QStringList sizes;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            sizes.append(grid->model()->index(row, 2).data().toString());
+        QStringList asText = sizes;
+        asText.sort();
+        QVERIFY2(sizes != asText, qPrintable(sizes.join(u' '))); // the sample tells the two apart
+        for (qsizetype row = 1; row < sizes.size(); ++row)
+            QVERIFY2(sizes[row - 1].toDouble() <= sizes[row].toDouble(), qPrintable(sizes.join(u' ')));
+        disconnect();
+    }
+
     void filterKeepsDesignedPlaces()
     {
         connectAs("manager");
@@ -92,9 +142,115 @@ private slots:
         auto *count = grid->findChild<QLabel *>("filterCount");
         QVERIFY(count->isVisible());
         const int rows = grid->model()->rowCount();
-        QCOMPARE(count->text(), QStringLiteral("%1 of %1 rows").arg(rows));
+        QCOMPARE(count->text(), QStringLiteral("%1 de %1 filas").arg(rows));
         QCOMPARE(grid->geometry(), grid->parentWidget()->rect());
         QCOMPARE(control<QTabWidget>("tab")->geometry(), QRect(8, 118, 594, 451));
+        disconnect();
+    }
+
+    // Escape belongs to the filter line while it has the focus, and cancels
+    // the running round trip everywhere else.
+    void escapeHasOneOwner()
+    {
+        connectAs("manager");
+        QCOMPARE(standinConfigure("fetchDelayMs:v$session=60000"), 0);
+        QTest::keyClick(form, Qt::Key_F5);
+        QVERIFY(!busyText().isEmpty());
+        auto *grid = control<QTableView>("tablaTablespaces");
+        auto *filter = grid->findChild<QLineEdit *>("filterText");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(filter->hasFocus());
+        QTest::keyClicks(filter, "SYS");
+
+        QTest::keyClick(filter, Qt::Key_Escape);
+        QVERIFY(!filter->isVisible());
+        QCOMPARE(filter->text(), QString());
+        QVERIFY(grid->hasFocus());
+        QVERIFY(!busyText().isEmpty()); // the refresh runs on
+
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QTRY_COMPARE(busyText(), QString());
+        QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
+        disconnect();
+    }
+
+    // The close button, Ctrl+F on an open line, and a disconnect.
+    void filterLineCloses()
+    {
+        connectAs("manager");
+        auto *grid = control<QTableView>("tablaTablespaces");
+        auto *filter = grid->findChild<QLineEdit *>("filterText");
+        auto *close = grid->findChild<QToolButton *>("filterClose");
+        const int rows = grid->model()->rowCount();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(filter, "SYSTEM");
+        QVERIFY(grid->model()->rowCount() < rows);
+        QVERIFY(!close->toolTip().isEmpty());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!filter->isVisible());
+        QCOMPARE(grid->model()->rowCount(), rows);
+
+        QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(filter, "SYS");
+        filter->deselect();
+        QTest::keyClick(filter, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(filter->hasFocus());
+        QCOMPARE(filter->selectedText(), QStringLiteral("SYS"));
+
+        disconnect();
+        QVERIFY(!filter->isVisible());
+        QCOMPARE(filter->text(), QString());
+    }
+
+    // With more rows than fit, the vertical scroll bar runs beside the line,
+    // never over its count or its close button.
+    void countBesideScrollBar()
+    {
+        QCOMPARE(standinConfigure("sessions=500"), 0);
+        control<QTabWidget>("tab")->setCurrentIndex(3);
+        connectAs("manager");
+        auto *grid = control<QTableView>("tablaConexionesUsuarios");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(grid->findChild<QLineEdit *>("filterText"), "a");
+        QTRY_VERIFY(grid->findChild<QLabel *>("filterCount")->text().contains(QStringLiteral(" de ")));
+        const QScrollBar *bar = grid->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        const QWidget *line = grid->findChild<QLabel *>("filterCount")->parentWidget();
+        const QRect barArea(bar->mapTo(grid, QPoint()), bar->size());
+        QVERIFY(!barArea.intersects(line->geometry()));
+        QVERIFY(grid->rect().contains(line->geometry()));
+        disconnect();
+    }
+
+    // The proposed name is the tab's and the time; the folder the last one
+    // written to; a name typed without a suffix gets ".csv".
+    void csvNameAndFolder()
+    {
+        connectAs("manager");
+        auto *grid = control<QTableView>("tablaFicherosDatos");
+        control<QTabWidget>("tab")->setCurrentIndex(1);
+        QTemporaryDir folder;
+        QString proposed;
+        saveAsCsvWith(grid, [&](QFileDialog *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Guardar como CSV"));
+            proposed = dialog->selectedFiles().value(0);
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            name->setText(folder.filePath("ficheros"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QCOMPARE(QFileInfo(proposed).absolutePath(), QDir::homePath());
+        QVERIFY2(QRegularExpression("^Ficheros-de-datos-\\d{8}-\\d{6}\\.csv$").match(QFileInfo(proposed).fileName()).hasMatch(),
+                 qPrintable(proposed));
+        QTRY_VERIFY(QFile::exists(folder.filePath("ficheros.csv")));
+
+        saveAsCsvWith(grid, [&](QFileDialog *dialog) {
+            proposed = dialog->selectedFiles().value(0);
+            dialog->reject();
+        });
+        QCOMPARE(QFileInfo(proposed).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
         disconnect();
     }
 };

@@ -1,4 +1,4 @@
-#include "DecimalText.h"
+#include "Decimal.h"
 
 namespace {
 
@@ -106,13 +106,20 @@ std::strong_ordering operator<=>(const Decimal &left, const Decimal &right)
     return leftNegative ? 0 <=> magnitude : magnitude;
 }
 
-std::strong_ordering compareDecimalText(QStringView left, QStringView right)
+NumberKey NumberKey::fromText(const QString &text)
 {
-    const std::optional<Decimal> leftValue = Decimal::fromText(left);
-    const std::optional<Decimal> rightValue = Decimal::fromText(right);
-    if (leftValue && rightValue)
-        return *leftValue <=> *rightValue;
-    if (leftValue || rightValue)
-        return leftValue ? std::strong_ordering::less : std::strong_ordering::greater;
-    return left.compare(right) <=> 0;
+    NumberKey key;
+    key.m_value = Decimal::fromText(text);
+    if (!key.m_value)
+        key.m_text = text;
+    return key;
+}
+
+std::strong_ordering operator<=>(const NumberKey &left, const NumberKey &right)
+{
+    if (left.m_value && right.m_value)
+        return *left.m_value <=> *right.m_value;
+    if (left.m_value || right.m_value)
+        return left.m_value ? std::strong_ordering::less : std::strong_ordering::greater;
+    return QStringView(left.m_text).compare(right.m_text) <=> 0;
 }

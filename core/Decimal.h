@@ -2,8 +2,10 @@
 // "12345678901234567890.123456789", "1.5E+30"), compared and scaled exactly:
 // no detour through double, so long values that differ in their last digit
 // still differ and a share of exactly 85 % is 85 %.
+// Any thread: plain values.
 #pragma once
 
+#include <QString>
 #include <QStringView>
 #include <compare>
 #include <optional>
@@ -32,7 +34,18 @@ private:
     void trimTrailingZeros();
 };
 
-// Numbers by value ("1.50" equals "1.5"); a text that is no decimal number
-// sorts after every number, and such texts among themselves by plain UTF-16
-// comparison.
-std::strong_ordering compareDecimalText(QStringView left, QStringView right);
+// A cell of a number column as a sort key, parsed once: numbers by value
+// ("1.50" equals "1.5"); a text that is no decimal number sorts after every
+// number, and such texts among themselves by plain UTF-16 comparison.
+class NumberKey
+{
+public:
+    static NumberKey fromText(const QString &text);
+
+    friend std::strong_ordering operator<=>(const NumberKey &left, const NumberKey &right);
+    friend bool operator==(const NumberKey &left, const NumberKey &right) { return (left <=> right) == 0; }
+
+private:
+    std::optional<Decimal> m_value;
+    QString m_text; // only when there is no value
+};

@@ -1,10 +1,10 @@
 // Exact ordering of decimal texts (long values, signs, zeros, exponents,
 // texts that are no number) and exact scaling by a whole factor.
-#include "DecimalText.h"
+#include "Decimal.h"
 
 #include <QTest>
 
-class tst_DecimalText : public QObject
+class tst_Decimal : public QObject
 {
     Q_OBJECT
 
@@ -41,8 +41,8 @@ private slots:
         QFETCH(QString, right);
         QFETCH(int, order);
         const auto toInt = [](std::strong_ordering o) { return o < 0 ? -1 : o > 0 ? 1 : 0; };
-        QCOMPARE(toInt(compareDecimalText(left, right)), order);
-        QCOMPARE(toInt(compareDecimalText(right, left)), -order);
+        QCOMPARE(toInt(NumberKey::fromText(left) <=> NumberKey::fromText(right)), order);
+        QCOMPARE(toInt(NumberKey::fromText(right) <=> NumberKey::fromText(left)), -order);
     }
 
     void times_data()
@@ -67,5 +67,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_DecimalText)
-#include "tst_decimaltext.moc"
+QTEST_GUILESS_MAIN(tst_Decimal)
+#include "tst_decimal.moc"
