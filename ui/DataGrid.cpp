@@ -24,38 +24,69 @@
 #include <QTabWidget>
 
 DataGrid::DataGrid(QWidget *parent)
-    : QTableView(parent), m_filterBar(new GridFilterBar(this))
+    : QTableView(parent)
 {
-    setVerticalHeader(new RowIndicator(this));
-    setHorizontalHeader(new SortHeader(this));
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Until its first rows, the grid keeps Qt's own headers, empty as its
+    // own would be: they stand in at the row indicator's width.
+    verticalHeader()->setFixedWidth(RowIndicator::indicatorWidth);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(true);
     setTabKeyNavigation(true);
     setWordWrap(false);
-    fitRowHeight();
+    addMenuActions();
+}
 
-    // A third click on the same title goes back to the server's order; no
-    // column is sorted before the first click.
-    horizontalHeader()->setSortIndicatorClearable(true);
-    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    setSortingEnabled(true);
+GridProxyModel &DataGrid::proxy()
+{
+    if (m_proxy)
+        return *m_proxy;
+    m_proxy = std::make_unique<GridProxyModel>();
+    m_titleSelection = std::make_unique<QItemSelectionModel>(m_proxy.get());
+    connect(m_proxy.get(), &GridProxyModel::activityChanged, this, &DataGrid::showBusy);
+    // Before the selection model's own handler, which is connected later (by
+    // setModel): it turns the selection into a saved index per row.
+    connect(m_proxy.get(), &QAbstractItemModel::layoutAboutToBeChanged, this, &DataGrid::dropLargeSelection);
+    connect(m_proxy.get(), &QAbstractItemModel::modelReset, this, &DataGrid::showRowCount);
+    connect(m_proxy.get(), &QAbstractItemModel::rowsInserted, this, &DataGrid::showRowCount);
+    connect(m_proxy.get(), &QAbstractItemModel::rowsRemoved, this, &DataGrid::showRowCount);
+    connect(m_proxy.get(), &QAbstractItemModel::layoutChanged, this, &DataGrid::showRowCount);
+    return *m_proxy;
+}
 
-    connect(m_filterBar, &GridFilterBar::textChanged, &m_proxy, &GridProxyModel::setFilterText);
+GridFilterBar &DataGrid::filterBar()
+{
+    if (m_filterBar)
+        return *m_filterBar;
+    m_filterBar = new GridFilterBar(this);
+    connect(m_filterBar, &GridFilterBar::textChanged, &proxy(), &GridProxyModel::setFilterText);
     connect(m_filterBar, &GridFilterBar::dismissed, this, [this](bool hadFocus) {
         updateGeometries();
         if (hadFocus)
             setFocus(Qt::OtherFocusReason);
     });
-    connect(&m_proxy, &GridProxyModel::activityChanged, this, &DataGrid::showBusy);
-    // Before the selection model's own handler, which is connected later (by
-    // setModel): it turns the selection into a saved index per row.
-    connect(&m_proxy, &QAbstractItemModel::layoutAboutToBeChanged, this, &DataGrid::dropLargeSelection);
-    connect(&m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::showRowCount);
-    connect(&m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::showRowCount);
-    connect(&m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::showRowCount);
-    connect(&m_proxy, &QAbstractItemModel::layoutChanged, this, &DataGrid::showRowCount);
-    addMenuActions();
+    showRowCount();
+    return *m_filterBar;
+}
+
+// Made with the first rows: a header is a whole scroll area, and making four
+// grids' eight at start-up, to replace Qt's, cost as much as the grids.
+void DataGrid::takeOwnHeaders()
+{
+    if (qobject_cast<SortHeader *>(horizontalHeader()))
+        return;
+    setVerticalHeader(new RowIndicator(this));
+    setHorizontalHeader(new SortHeader(this));
+    // A third click on the same title goes back to the server's order; no
+    // column is sorted before the first click.
+    horizontalHeader()->setSortIndicatorClearable(true);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
+    fitRowHeight();
+    // Children added to a grid on screen stay hidden until shown.
+    if (isVisible()) {
+        verticalHeader()->show();
+        horizontalHeader()->show();
+    }
 }
 
 void DataGrid::addMenuActions()
@@ -82,7 +113,7 @@ void DataGrid::setModel(QAbstractItemModel *model)
     disconnect(m_sourceClosed);
     if (QTableView::model()) {
         QTableView::setModel(nullptr);
-        m_proxy.setSourceModel(nullptr);
+        m_proxy->setSourceModel(nullptr);
     }
     m_source = model;
     if (model) {
@@ -105,7 +136,8 @@ void DataGrid::setSelectionModel(QItemSelectionModel *selectionModel)
 {
     QTableView::setSelectionModel(selectionModel);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSelectionModel(&m_titleSelection);
+    if (m_titleSelection)
+        horizontalHeader()->setSelectionModel(m_titleSelection.get());
 }
 
 void DataGrid::showSource()
@@ -113,11 +145,12 @@ void DataGrid::showSource()
     if (m_source->columnCount() == 0)
         return;
     disconnect(m_sourceReset);
-    m_proxy.setSourceModel(m_source);
-    QTableView::setModel(&m_proxy);
+    takeOwnHeaders();
+    proxy().setSourceModel(m_source);
+    QTableView::setModel(m_proxy.get());
     // Connected after the view's own handler: the titles and rows are in
     // place when the columns are fitted and the position is put back.
-    m_sourceReset = connect(&m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::showResetRows);
+    m_sourceReset = connect(m_proxy.get(), &QAbstractItemModel::modelReset, this, &DataGrid::showResetRows);
     fitColumns();
 }
 
@@ -130,7 +163,7 @@ void DataGrid::showResetRows()
 // A closed query (a disconnect) leaves nothing to filter.
 void DataGrid::closeFilterWhenSourceCloses()
 {
-    if (m_source && m_source->columnCount() == 0 && !m_filterBar->isHidden())
+    if (m_filterBar && m_source && m_source->columnCount() == 0 && !m_filterBar->isHidden())
         m_filterBar->clearAndHide();
 }
 
@@ -165,7 +198,7 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
 void DataGrid::updateGeometries()
 {
     QTableView::updateGeometries();
-    if (m_filterBar->isHidden())
+    if (!m_filterBar || m_filterBar->isHidden())
         return;
     const int barHeight = m_filterBar->sizeHint().height();
     const QMargins margins = viewportMargins();
@@ -199,17 +232,19 @@ void DataGrid::setFirstColumnWidth(int pixels)
 
 void DataGrid::showFilter()
 {
-    m_filterBar->showWithFocus();
+    filterBar().showWithFocus();
     updateGeometries();
 }
 
 void DataGrid::showRowCount()
 {
-    const GridProxyModel::Activity activity = m_proxy.activity();
+    if (!m_filterBar)
+        return;
+    const GridProxyModel::Activity activity = proxy().activity();
     const QString busy = activity == GridProxyModel::Activity::Sorting     ? Texts::sortingRows()
                          : activity == GridProxyModel::Activity::Filtering ? Texts::filteringRows()
                                                                            : QString();
-    m_filterBar->showRowCount(m_proxy.rowCount(), m_source ? m_source->rowCount() : 0, busy);
+    m_filterBar->showRowCount(proxy().rowCount(), m_source ? m_source->rowCount() : 0, busy);
 }
 
 // Across a sort or filter, Qt's selection keeps each selected row by itself:
@@ -226,8 +261,8 @@ void DataGrid::dropLargeSelection()
     bool wholeTable = false;
     for (const QItemSelectionRange &range : selection->selection()) {
         rows += range.height();
-        wholeTable = wholeTable || (range.top() == 0 && range.left() == 0 && range.bottom() == m_proxy.rowCount() - 1
-                                    && range.right() == m_proxy.columnCount() - 1);
+        wholeTable = wholeTable || (range.top() == 0 && range.left() == 0 && range.bottom() == m_proxy->rowCount() - 1
+                                    && range.right() == m_proxy->columnCount() - 1);
     }
     if (rows > rowsKept && !(wholeTable && selection->selection().size() == 1))
         selection->clearSelection();
@@ -236,7 +271,7 @@ void DataGrid::dropLargeSelection()
 void DataGrid::showBusy()
 {
     showRowCount();
-    if (m_proxy.activity() != GridProxyModel::Activity::Idle || m_runningTasks > 0)
+    if ((m_proxy && m_proxy->activity() != GridProxyModel::Activity::Idle) || m_runningTasks > 0)
         viewport()->setCursor(Qt::BusyCursor);
     else
         viewport()->unsetCursor();
@@ -253,7 +288,7 @@ void DataGrid::copySelection(bool withTitles)
     showBusy();
     runOffThread<QString>(
         this,
-        [rows = m_proxy.shownRows(), blocks, withTitles](QPromise<QString> &) {
+        [rows = proxy().shownRows(), blocks, withTitles](QPromise<QString> &) {
             return selectionText(rows, blocks, withTitles);
         },
         [this](const QString &text) {
@@ -299,7 +334,7 @@ void DataGrid::saveCsv(const QString &path)
     showBusy();
     runOffThread<QString>(
         this,
-        [rows = m_proxy.shownRows(), path](QPromise<QString> &) {
+        [rows = proxy().shownRows(), path](QPromise<QString> &) {
             try {
                 saveCsvFile(rows, path);
                 return QString();

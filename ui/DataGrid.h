@@ -19,6 +19,7 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QTableView>
+#include <memory>
 
 class GridFilterBar;
 
@@ -61,6 +62,7 @@ protected:
     void updateGeometries() override;
 
 private:
+    void takeOwnHeaders();
     void addMenuActions();
     void fitColumns();
     void fitRowHeight();
@@ -72,11 +74,15 @@ private:
     void dropLargeSelection();
     // The title of the tab the grid lies on, or its name.
     QString viewName() const;
+    // Made on first use (the first rows with columns, Ctrl+F, a copy or a
+    // CSV file): the window starts without paying for grids nobody sees yet.
+    GridProxyModel &proxy();
+    GridFilterBar &filterBar();
 
-    GridProxyModel m_proxy;
-    QItemSelectionModel m_titleSelection{&m_proxy};
+    std::unique_ptr<GridProxyModel> m_proxy;
+    std::unique_ptr<QItemSelectionModel> m_titleSelection; // over m_proxy, made with it
     GridPosition m_position{this};
-    GridFilterBar *m_filterBar;
+    GridFilterBar *m_filterBar = nullptr;
     QPointer<QAbstractItemModel> m_source;
     QMetaObject::Connection m_sourceReset;
     QMetaObject::Connection m_sourceAboutToReset;

@@ -4,10 +4,6 @@
 #include <QPolygon>
 #include <QStyleOptionHeader>
 
-namespace {
-constexpr int indicatorWidth = 12;
-}
-
 RowIndicator::RowIndicator(QWidget *parent)
     : QHeaderView(Qt::Vertical, parent)
 {

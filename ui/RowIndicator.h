@@ -9,6 +9,8 @@ class RowIndicator : public QHeaderView
     Q_OBJECT
 
 public:
+    static constexpr int indicatorWidth = 12;
+
     explicit RowIndicator(QWidget *parent = nullptr);
 
     void setSelectionModel(QItemSelectionModel *selectionModel) override;

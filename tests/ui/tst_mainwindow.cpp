@@ -214,8 +214,12 @@ private slots:
         QCOMPARE(standinCounts().liveSessions, 1);
         for (int rows : gridRowCounts())
             QVERIFY(rows > 0);
-        for (const char *name : gridNames)
-            QCOMPARE(control<QTableView>(name)->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+        for (const char *name : gridNames) {
+            auto *grid = control<QTableView>(name);
+            QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+            QVERIFY(grid->horizontalHeader()->isVisibleTo(grid));
+            QVERIFY(grid->verticalHeader()->isVisibleTo(grid));
+        }
         auto *tablespaces = control<QTableView>("tablaTablespaces");
         QCOMPARE(tablespaces->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("MB Tamaño"));
         QCOMPARE(control<QTableView>("tablaFicherosDatos")->columnWidth(0), 400);

@@ -157,9 +157,9 @@ private slots:
         QTest::keyClick(form, Qt::Key_F5);
         QVERIFY(!busyText().isEmpty());
         auto *grid = control<QTableView>("tablaTablespaces");
-        auto *filter = grid->findChild<QLineEdit *>("filterText");
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+        auto *filter = grid->findChild<QLineEdit *>("filterText"); // made by the first Ctrl+F
         QVERIFY(filter->hasFocus());
         QTest::keyClicks(filter, "SYS");
 
@@ -180,11 +180,11 @@ private slots:
     {
         connectAs("manager");
         auto *grid = control<QTableView>("tablaTablespaces");
-        auto *filter = grid->findChild<QLineEdit *>("filterText");
-        auto *close = grid->findChild<QToolButton *>("filterClose");
         const int rows = grid->model()->rowCount();
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+        auto *filter = grid->findChild<QLineEdit *>("filterText"); // made by the first Ctrl+F
+        auto *close = grid->findChild<QToolButton *>("filterClose");
         QTest::keyClicks(filter, "SYSTEM");
         QVERIFY(grid->model()->rowCount() < rows);
         QVERIFY(!close->toolTip().isEmpty());
