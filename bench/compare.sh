@@ -74,7 +74,7 @@ fetch)
     oci=$(counted raw_oci "$build/bench/raw_oci" --sessions "$sessions")
     cells=$(awk '/^cells:/ { print $2 }' "$work/fetch.txt")
     echo "sessions-by-user view, $sessions rows ($cells cells), instructions:"
-    echo "  program (TZReadOnlyQuery::open) $(millions "$program"), raw ODPI-C loop $(millions "$odpi"), raw OCI loop $(millions "$oci")"
+    echo "  program (WorkerSession::run + adoptResult) $(millions "$program"), raw ODPI-C loop $(millions "$odpi"), raw OCI loop $(millions "$oci")"
     echo "  program / raw ODPI-C: $(ratio "$program" "$odpi")x (goal <= 1.5x)"
     echo "  program above raw ODPI-C: $(ratio $((program - odpi)) "$cells") instructions a cell (goal <= 100)"
     echo "  program / raw OCI: $(ratio "$program" "$oci")x; raw ODPI-C / raw OCI: $(ratio "$odpi" "$oci")x"

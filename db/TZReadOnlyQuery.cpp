@@ -4,10 +4,19 @@
 
 #include "TZConnection.h"
 
-TZReadOnlyQuery::TZReadOnlyQuery(QObject *parent)
-    : QObject(parent), m_result(std::make_shared<const QueryResult>())
+namespace {
+
+// What a closed query holds: one empty result for every query, so a close
+// allocates nothing. Immutable, so any thread may hold it.
+const std::shared_ptr<const QueryResult> &noResult()
 {
+    static const auto empty = std::make_shared<const QueryResult>();
+    return empty;
 }
+
+} // namespace
+
+TZReadOnlyQuery::TZReadOnlyQuery(QObject *parent) : QObject(parent), m_result(noResult()) {}
 
 TZReadOnlyQuery::~TZReadOnlyQuery()
 {
@@ -54,7 +63,7 @@ void TZReadOnlyQuery::close()
     if (!m_active)
         return;
     emit aboutToChange();
-    m_result = std::make_shared<const QueryResult>();
+    m_result = noResult();
     m_active = false;
     emit changed();
 }
