@@ -1,4 +1,5 @@
 // How full a tablespace is, for the bar drawn behind its used megabytes.
+// Any thread (pure functions).
 #pragma once
 
 #include <QString>

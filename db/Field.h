@@ -1,4 +1,5 @@
-// One result column of a query as the server describes it.
+// One result column of a query as the server describes it. A plain value:
+// made on the worker, read on any thread.
 #pragma once
 
 #include <QString>
