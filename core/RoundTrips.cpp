@@ -29,7 +29,7 @@ void runViews(const WorkerSession &session, const std::vector<QByteArray> &state
         for (const QByteArray &statement : statements) {
             if (cancellation.requested())
                 return;
-            result.views.push_back(session.run(statement));
+            result.views.push_back(session.run(statement, [&cancellation] { return cancellation.requested(); }));
         }
     } catch (const Failure &failure) {
         result.failure = failure;

@@ -61,6 +61,12 @@ Failure failureFrom(const dpiErrorInfo &error)
                    meansSessionLost(code, text));
 }
 
+Failure cancelledByUser()
+{
+    constexpr int cancelled = 1013;
+    return Failure(QStringLiteral("SQL Error: %1").arg(oracleMessage(cancelled)).toStdString(), cancelled);
+}
+
 // ODPI-C's name for that step in its error record's action, the same from
 // 4.6 to its newest sources.
 bool failedDetaching(const dpiErrorInfo &error)

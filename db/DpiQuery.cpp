@@ -33,7 +33,8 @@ Statement prepare(const DpiConnection &connection, const QByteArray &text)
 
 } // namespace
 
-QueryResult runQuery(const DpiConnection &connection, const QByteArray &statement)
+QueryResult runQuery(const DpiConnection &connection, const QByteArray &statement,
+                     const std::function<bool()> &cancelled)
 {
     QElapsedTimer timer;
     timer.start();
@@ -59,6 +60,8 @@ QueryResult runQuery(const DpiConnection &connection, const QByteArray &statemen
     int fetchCalls = 0;
     int moreRows = 1;
     while (moreRows) {
+        if (cancelled && cancelled())
+            throw cancelledByUser();
         uint32_t first = 0;
         uint32_t rows = 0;
         checkDpi(context, dpiStmt_fetchRows(stmt.get(), fetchArraySize, &first, &rows, &moreRows));

@@ -5,6 +5,7 @@
 #include "QueryResult.h"
 
 #include <QByteArray>
+#include <functional>
 
 class DpiConnection;
 
@@ -12,4 +13,9 @@ class DpiConnection;
 // list and fetches every row in arrays. Throws Failure on any failure,
 // including a value the client had to truncate. Everything is released on
 // every path.
-QueryResult runQuery(const DpiConnection &connection, const QByteArray &statement);
+// `cancelled` is asked after the execute and before every fetch round trip: a
+// break that came while no call ran (between the execute and the first
+// fetch) would otherwise be lost, and the fetch would run to its end. When it
+// says so, the run ends as a break ends a call, with ORA-01013.
+QueryResult runQuery(const DpiConnection &connection, const QByteArray &statement,
+                     const std::function<bool()> &cancelled = {});

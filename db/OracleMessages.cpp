@@ -1,5 +1,6 @@
 // The codes ODPI-C folds into DPI-1080 (session gone) and DPI-1067 (call
-// timeout) whose message takes no argument; the others keep ODPI-C's text.
+// timeout) whose message takes no argument, and the user's cancel; the others
+// keep ODPI-C's text.
 #include "OracleMessages.h"
 
 #include <QLatin1StringView>
@@ -17,6 +18,7 @@ struct OracleText
 constexpr OracleText oracleTexts[] = {
     {28, QLatin1StringView("your session has been killed")},
     {1012, QLatin1StringView("not logged on")},
+    {1013, QLatin1StringView("user requested cancel of current operation")},
     {1092, QLatin1StringView("ORACLE instance terminated. Disconnection forced")},
     {2396, QLatin1StringView("exceeded maximum idle time, please connect again")},
     {3113, QLatin1StringView("end-of-file on communication channel")},

@@ -5,6 +5,6 @@
 #include <QString>
 
 // "ORA-03113: end-of-file on communication channel" for a code that means a
-// lost session or a call timeout, as a 19c client words it; a null QString for
-// any other code.
+// lost session, a call timeout or the user's cancel (ORA-01013), as a 19c
+// client words it; a null QString for any other code.
 QString oracleMessage(int code);

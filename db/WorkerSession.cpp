@@ -26,11 +26,11 @@ QString WorkerSession::logonWarning() const
     return m_session ? m_session->logonWarning() : QString();
 }
 
-QueryResult WorkerSession::run(const QByteArray &statement) const
+QueryResult WorkerSession::run(const QByteArray &statement, const std::function<bool()> &cancelled) const
 {
     if (!m_session)
         throw Failure("Not connected", 0, true);
-    return runQuery(*m_session, statement);
+    return runQuery(*m_session, statement, cancelled);
 }
 
 void WorkerSession::close()

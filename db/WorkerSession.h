@@ -9,6 +9,7 @@
 #include "QueryResult.h"
 
 #include <QByteArray>
+#include <functional>
 #include <memory>
 
 class WorkerSession
@@ -30,8 +31,9 @@ public:
     QString logonWarning() const;
 
     // Runs `statement`, sent byte for byte, and returns its whole result.
-    // Throws Failure, one that means the session is gone when none is open.
-    QueryResult run(const QByteArray &statement) const;
+    // Throws Failure, one that means the session is gone when none is open,
+    // and ORA-01013 once `cancelled` says so between two calls (see runQuery).
+    QueryResult run(const QByteArray &statement, const std::function<bool()> &cancelled = {}) const;
 
     // Rolls back, ends the session and detaches. Does nothing when closed.
     // When a step fails, the later ones are still tried, the session object

@@ -1,7 +1,8 @@
 // TZReadOnlyQuery with its statements run by a WorkerSession against the
 // stand-in's sample data: the bytes sent, the described fields, every value as
 // text, array fetching, closing with the connection, what a failed run leaves
-// behind, and a slow call ended from outside.
+// behind, a slow call ended from outside, and a cancel that comes between two
+// calls.
 #include "BlockingCalls.h"
 #include "ClientStart.h"
 #include "StandinFixture.h"
@@ -33,6 +34,7 @@ private slots:
     void failedOpenLeavesNothing();
     void slowCallEnds_data();
     void slowCallEnds();
+    void cancelBetweenCallsEndsTheRun();
 
 private:
     TZConnection m_connection;
@@ -333,6 +335,25 @@ void tst_TZReadOnlyQuery::slowCallEnds()
     m_calls.open(counting);
     QCOMPARE(counting.rowCount(), 10000);
     m_connection.setCallTimeout(0);
+}
+
+// A break that comes while no call runs reaches nothing; the cancel asked
+// before each fetch round trip ends the run as the break would have, so a
+// 10,000-row fetch stops at the trip it was asked before.
+void tst_TZReadOnlyQuery::cancelBetweenCallsEndsTheRun()
+{
+    m_calls.open();
+    const QByteArray statement = (countingStatement + QStringLiteral("\r\n")).toUtf8();
+    int asked = 0;
+    const auto failure = failureOf([&] { m_calls.session.run(statement, [&asked] { return ++asked > 3; }); });
+
+    QVERIFY(failure);
+    QCOMPARE(failure->oracleCode(), 1013);
+    QCOMPARE(QString::fromStdString(failure->message()),
+             QStringLiteral("SQL Error: ORA-01013: user requested cancel of current operation"));
+    QVERIFY(!failure->sessionLost());
+    QCOMPARE(standinCounts().fetch, 3L);
+    QCOMPARE(m_calls.session.run(statement).rowCount(), 10000);
 }
 
 QTEST_GUILESS_MAIN(tst_TZReadOnlyQuery)
