@@ -5,8 +5,12 @@
 #pragma once
 
 #include <QString>
+#include <QTime>
 
 namespace Texts {
+
+// A time of day as the corner and the tabs' tooltips show it.
+inline QString clockTime(const QTime &time) { return time.toString(QStringLiteral("HH:mm:ss")); }
 
 // What the tab bar's corner says while a round trip runs.
 inline QString connecting() { return QStringLiteral("Conectando…"); }

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int intervals[] = {0, 5, 15, 30, 60};
-const QString timeFormat = QStringLiteral("HH:mm:ss");
 constexpr int busyBarHeight = 5;
 
 QString activityText(DatabaseMonitor::Activity activity)
@@ -54,7 +53,7 @@ LiveControls::LiveControls(QWidget *parent)
 
     m_lastRefresh->setToolTip(Texts::lastRefreshTip());
     m_lastRefresh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    reserveWidth(m_lastRefresh, {QTime(0, 0).toString(timeFormat)});
+    reserveWidth(m_lastRefresh, {Texts::clockTime(QTime(0, 0))});
     // The corner is narrow beside the four designed tabs: an icon, short texts.
     m_refresh->setIcon(refreshIcon());
     m_refresh->setAutoRaise(true);
@@ -125,7 +124,7 @@ void LiveControls::showActivity(DatabaseMonitor::Activity activity, bool connect
 
 void LiveControls::showRefreshed()
 {
-    m_lastRefresh->setText(QTime::currentTime().toString(timeFormat));
+    m_lastRefresh->setText(Texts::clockTime(QTime::currentTime()));
 }
 
 void LiveControls::stopAutoRefresh()

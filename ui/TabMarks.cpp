@@ -15,8 +15,6 @@ namespace {
 constexpr qreal dotSize = 6;
 constexpr qreal dotMargin = 3; // from the tab's right edge
 
-const QString timeFormat = QStringLiteral("HH:mm:ss");
-
 } // namespace
 
 TabMarks::TabMarks(QTabWidget *tabs) : QWidget(tabs->tabBar()), m_tabs(tabs)
@@ -104,8 +102,8 @@ void TabMarks::setMark(int tab, Mark mark, const QTime &time)
     view.mark = mark;
     switch (mark) {
     case Mark::None: m_tabs->setTabToolTip(tab, {}); break;
-    case Mark::Stale: m_tabs->setTabToolTip(tab, Texts::staleTabTip(time.toString(timeFormat))); break;
-    case Mark::Failed: m_tabs->setTabToolTip(tab, Texts::failedTabTip(time.toString(timeFormat))); break;
+    case Mark::Stale: m_tabs->setTabToolTip(tab, Texts::staleTabTip(Texts::clockTime(time))); break;
+    case Mark::Failed: m_tabs->setTabToolTip(tab, Texts::failedTabTip(Texts::clockTime(time))); break;
     }
     const bool anyMarked =
         std::any_of(m_views.begin(), m_views.end(), [](const View &each) { return each.mark != Mark::None; });
