@@ -284,18 +284,8 @@ void DataGrid::copySelection(bool withTitles)
     QList<QRect> blocks;
     for (const QItemSelectionRange &range : selectionModel()->selection())
         blocks.append(QRect(QPoint(range.left(), range.top()), QPoint(range.right(), range.bottom())));
-    ++m_runningTasks;
-    showBusy();
-    runOffThread<QString>(
-        this,
-        [rows = proxy().shownRows(), blocks, withTitles](QPromise<QString> &) {
-            return selectionText(rows, blocks, withTitles);
-        },
-        [this](const QString &text) {
-            QApplication::clipboard()->setText(text);
-            --m_runningTasks;
-            showBusy();
-        });
+    runTask([rows = proxy().shownRows(), blocks, withTitles] { return selectionText(rows, blocks, withTitles); },
+            [](const QString &text) { QApplication::clipboard()->setText(text); });
 }
 
 QString DataGrid::viewName() const
@@ -330,11 +320,8 @@ void DataGrid::saveAsCsv()
 
 void DataGrid::saveCsv(const QString &path)
 {
-    ++m_runningTasks;
-    showBusy();
-    runOffThread<QString>(
-        this,
-        [rows = proxy().shownRows(), path](QPromise<QString> &) {
+    runTask(
+        [rows = proxy().shownRows(), path] {
             try {
                 saveCsvFile(rows, path);
                 return QString();
@@ -345,9 +332,21 @@ void DataGrid::saveCsv(const QString &path)
             }
         },
         [this](const QString &failure) {
-            --m_runningTasks;
-            showBusy();
             if (!failure.isEmpty())
                 showErrorBox(Failure(failure.toStdString()), this);
+        });
+}
+
+// The busy cursor is gone before `done` runs, which may open a box.
+void DataGrid::runTask(std::function<QString()> work, std::function<void(const QString &)> done)
+{
+    ++m_runningTasks;
+    showBusy();
+    runOffThread<QString>(
+        this, [work = std::move(work)](QPromise<QString> &) { return work(); },
+        [this, done = std::move(done)](const QString &result) {
+            --m_runningTasks;
+            showBusy();
+            done(result);
         });
 }

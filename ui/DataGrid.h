@@ -19,6 +19,7 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QTableView>
+#include <functional>
 #include <memory>
 
 class GridFilterBar;
@@ -72,6 +73,10 @@ private:
     void closeFilterWhenSourceCloses();
     void showBusy();
     void dropLargeSelection();
+    // Runs `work` off the window's thread (it gets only frozen rows and
+    // whole values), with the busy cursor meanwhile; `done` takes its text
+    // on this thread, unless the grid is gone by then.
+    void runTask(std::function<QString()> work, std::function<void(const QString &)> done);
     // The title of the tab the grid lies on, or its name.
     QString viewName() const;
     // Made on first use (the first rows with columns, Ctrl+F, a copy or a
