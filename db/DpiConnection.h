@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Failure.h"
+#include "LogonSettings.h"
 
 #include <QString>
 #include <memory>
@@ -60,15 +61,6 @@ private:
     dpiContext *m_context;
     dpiConn *m_conn = nullptr;
     QString m_logonWarning;
-};
-
-// What a logon needs.
-struct LogonSettings
-{
-    QString user;
-    QString password;
-    QString database;         // the connect identifier, unchanged
-    unsigned callTimeout = 0; // milliseconds a round trip may take; 0: no limit
 };
 
 // Loads the client library when needed and logs on with `settings`. Throws

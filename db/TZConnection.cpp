@@ -11,7 +11,7 @@ TZConnection::TZConnection(QObject *parent) : QObject(parent) {}
 
 LogonSettings TZConnection::takeLogonSettings()
 {
-    return {m_user, std::exchange(m_password, QString()), m_database, m_callTimeout};
+    return {m_user, std::exchange(m_password, QString()), m_database, m_callTimeout, m_clientPath};
 }
 
 void TZConnection::markOpen()

@@ -5,7 +5,7 @@
 // themselves so that marking it closed closes them first.
 #pragma once
 
-#include "DpiConnection.h"
+#include "LogonSettings.h"
 
 #include <QList>
 #include <QObject>
@@ -69,6 +69,11 @@ public:
     unsigned callTimeout() const { return m_callTimeout; }
     void setCallTimeout(unsigned milliseconds) { m_callTimeout = milliseconds; }
 
+    // Through the client library (the default) or Oracle Net spoken directly.
+    // Applied when the session opens.
+    ClientPath clientPath() const { return m_clientPath; }
+    void setClientPath(ClientPath path) { m_clientPath = path; }
+
     // The settings for one logon attempt, on the worker. Password is cleared:
     // each attempt is given it anew, whether it succeeds or not.
     LogonSettings takeLogonSettings();
@@ -98,6 +103,7 @@ private:
     bool m_sqlHourGlass = true;
     bool m_loginPrompt = false;
     unsigned m_callTimeout = 0;
+    ClientPath m_clientPath = ClientPath::Library;
     bool m_connected = false;
     QList<TZReadOnlyQuery *> m_queries;
 };
