@@ -2,6 +2,7 @@
 // the npm thin client writes it, the replies a client reads, and the
 // malformed packets a reader must refuse.
 #include "NsPacket.h"
+#include "PacketStream.h"
 #include "WireError.h"
 #include "WireTestSupport.h"
 
@@ -36,6 +37,9 @@ private slots:
     void truncatedBodies();
     void everyCutIsRefused_data();
     void everyCutIsRefused();
+    void streamInAnyPieces_data();
+    void streamInAnyPieces();
+    void streamRefusesBadHeaderAtOnce();
 };
 
 void tst_NsPacket::headerLayout_data()
@@ -326,6 +330,55 @@ void tst_NsPacket::everyCutIsRefused()
         }
         QVERIFY2(followed && int(cut) == dataFollowsAt, qPrintable(QString::number(cut)));
     }
+}
+
+void tst_NsPacket::streamInAnyPieces_data()
+{
+    QTest::addColumn<int>("pieceSize");
+    for (int size : {1, 3, 8, 11, 1000})
+        QTest::addRow("%d-byte pieces", size) << size;
+}
+
+// A CONNECT, its long connect data, and after the width changes two DATA
+// packets and a marker, as TCP may deliver them.
+void tst_NsPacket::streamInAnyPieces()
+{
+    QFETCH(int, pieceSize);
+    ConnectRequest request;
+    request.connectData = std::string(300, 'c');
+    std::vector<Bytes> packets = buildConnect(request);
+    const std::size_t shortPackets = packets.size();
+    const std::uint8_t payload[] = {1, 2, 3};
+    packets.push_back(buildData(payload, 0, LengthWidth::Long));
+    packets.push_back(buildData(Bytes(70000, 9), dataflag::endOfResponse, LengthWidth::Long));
+    packets.push_back(buildMarker({MarkerType::OneByte, marker::reset}, LengthWidth::Long));
+    Bytes wire;
+    for (const Bytes &packet : packets)
+        wire.insert(wire.end(), packet.begin(), packet.end());
+
+    PacketStream stream;
+    std::vector<Bytes> received;
+    for (std::size_t start = 0; start < wire.size(); start += std::size_t(pieceSize)) {
+        stream.append(ByteView(wire).subspan(start, std::min(std::size_t(pieceSize), wire.size() - start)));
+        while (const std::optional<Bytes> packet = stream.nextPacket()) {
+            received.push_back(*packet);
+            if (received.size() == shortPackets)
+                stream.setLengthWidth(LengthWidth::Long);
+        }
+    }
+    QCOMPARE(stream.pending(), std::size_t(0));
+    QVERIFY(received == packets);
+}
+
+void tst_NsPacket::streamRefusesBadHeaderAtOnce()
+{
+    PacketStream stream;
+    stream.append(fromHex("0008000003000000"));
+    QVERIFY_THROWS_EXCEPTION(WireError, stream.nextPacket());
+    PacketStream longLengths;
+    longLengths.setLengthWidth(LengthWidth::Long);
+    longLengths.append(fromHex("7fffffff06000000"));
+    QVERIFY_THROWS_EXCEPTION(WireError, longLengths.nextPacket());
 }
 
 QTEST_GUILESS_MAIN(tst_NsPacket)
