@@ -65,9 +65,10 @@ private slots:
         QVERIFY(choice("libraryPathChoice")->isChecked());
         QCOMPARE(pathOfNextConnect(), QStringLiteral("library"));
 
-        // The menu opens on the corner and offers both paths.
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), corner()->mapToGlobal(QPoint(2, 2)));
-        QApplication::sendEvent(corner(), &event);
+        // The menu opens on any of the corner's controls and offers both paths.
+        auto *time = control<QLabel>("lastRefresh");
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), time->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(time, &event);
         auto *menu = control<QMenu>("clientPathMenu");
         QTRY_VERIFY(menu->isVisible());
         QVERIFY(menu->actions().contains(choice("thinPathChoice")));
