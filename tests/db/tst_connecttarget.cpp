@@ -3,12 +3,19 @@
 // descriptor sent for them, every refusal with its Oracle code, and where
 // aliases are looked for.
 #include "Failure.h"
+#include "ThinServer.h"
 #include "thin/ConnectTarget.h"
+#include "NsPacket.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +48,28 @@ QString failureOf(const QString &text, const ConnectEnvironment &environment, in
         return QString::fromStdString(failure.message());
     }
     return {};
+}
+
+// What a listener answers to the CONNECT packets (a DATA one after it when
+// the descriptor is long) that carry `descriptor`: the first packet's type.
+int listenerAnswer(const ListenerAddress &address, const QByteArray &descriptor)
+{
+    thinwire::ns::ConnectRequest request;
+    request.connectData = descriptor.toStdString();
+    const int endpoint = ::socket(AF_INET, SOCK_STREAM, 0);
+    const timeval patience{5, 0};
+    ::setsockopt(endpoint, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(address.port);
+    ::inet_pton(AF_INET, address.host.toLatin1().constData(), &to.sin_addr);
+    std::uint8_t header[thinwire::ns::headerSize] = {};
+    bool answered = ::connect(endpoint, reinterpret_cast<const sockaddr *>(&to), sizeof to) == 0;
+    for (const thinwire::Bytes &packet : thinwire::ns::buildConnect(request))
+        answered = answered && ::send(endpoint, packet.data(), packet.size(), MSG_NOSIGNAL) == ssize_t(packet.size());
+    answered = answered && ::recv(endpoint, header, sizeof header, MSG_WAITALL) == ssize_t(sizeof header);
+    ::close(endpoint);
+    return answered ? header[4] : -1;
 }
 
 const QByteArray commentedFile = R"(# Databases of the test
@@ -229,6 +258,40 @@ private slots:
         environment.tnsAdmin.clear();
         environment.oracleHome.clear();
         QVERIFY(failureOf(QStringLiteral("prod"), environment).contains(QStringLiteral("ni TNS_ADMIN ni ORACLE_HOME")));
+    }
+
+    void listenerAcceptsTheDescriptor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+
+        QTest::newRow("the demo's alias") << "TORVELAN" << true;
+        QTest::newRow("Easy Connect, server kind") << "127.0.0.1:%1/torvelan:dedicated" << true;
+        QTest::newRow("SID, long client name") << "(DESCRIPTION=(ADDRESS=(HOST=127.0.0.1)(PORT=%1))(CONNECT_DATA=(SID=TORVELAN)))" << true;
+        QTest::newRow("unknown service") << "127.0.0.1:%1/ORCL" << false;
+    }
+
+    // The descriptor as the strict stand-in listener reads it: the service
+    // it names is found, the client's identity does not disturb it. The
+    // alias is written as scripts/run --demo --thin writes it.
+    void listenerAcceptsTheDescriptor()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        const ThinServer server;
+        QVERIFY(server.port() != 0);
+        const QTemporaryDir directory;
+        ConnectEnvironment environment = m_environment;
+        environment.tnsAdmin = directory.path();
+        environment.program = QString(300, u'p');
+        writeFile(directory.filePath(QStringLiteral("tnsnames.ora")),
+                  QStringLiteral("TORVELAN =\n  (DESCRIPTION =\n    (ADDRESS = (PROTOCOL = TCP)(HOST = 127.0.0.1)"
+                                 "(PORT = %1))\n    (CONNECT_DATA = (SERVICE_NAME = TORVELAN))\n  )\n")
+                      .arg(server.port())
+                      .toUtf8());
+        const ConnectTarget target = resolveConnectTarget(text.contains(u'%') ? text.arg(server.port()) : text, environment);
+        const int answer = listenerAnswer(target.addresses.first(), target.descriptorFor(target.addresses.first()));
+        QCOMPARE(answer, int(accepted ? thinwire::ns::PacketType::Accept : thinwire::ns::PacketType::Refuse));
     }
 
     // IFILE takes in another file, relative to the including one; a file
