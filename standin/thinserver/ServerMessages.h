@@ -39,7 +39,7 @@ struct CallEnd {
     std::uint32_t cursorId = 0;
     std::uint64_t rowCount = 0;
 };
-void writeCallEnd(thinwire::ByteWriter &out, const CallEnd &end, std::uint8_t fieldVersion);
+void writeCallEnd(thinwire::ByteWriter &out, const CallEnd &end);
 
 void writeDescribeInfo(thinwire::ByteWriter &out, const std::vector<ColumnDescription> &columns,
                        std::uint8_t fieldVersion);

@@ -103,7 +103,7 @@ void ServerSession::answer(const ByteWriter &response)
 void ServerSession::answerEnd(const CallEnd &end)
 {
     ByteWriter out;
-    writeCallEnd(out, end, m_fieldVersion);
+    writeCallEnd(out, end);
     answer(out);
 }
 
@@ -168,7 +168,7 @@ void ServerSession::logOn(const LogonRequest &request)
         m_logon = std::make_unique<ServerLogon>(password ? std::string(*password) : madeUpPassword(),
                                                 m_faults.verifier11g);
         writeReturnValues(out, m_logon->phaseOneValues());
-        writeCallEnd(out, {}, m_fieldVersion);
+        writeCallEnd(out, {});
         answer(out);
         return;
     }
@@ -198,7 +198,7 @@ void ServerSession::logOn(const LogonRequest &request)
                                {"AUTH_MAX_OPEN_CURSORS", "300"},
                                {"AUTH_MAX_IDEN_LENGTH", "128"},
                            });
-    writeCallEnd(out, {}, m_fieldVersion);
+    writeCallEnd(out, {});
     answer(out);
 }
 
@@ -289,7 +289,7 @@ void ServerSession::deliverRows(std::uint32_t cursorId, Cursor &cursor, std::uin
     }
     writeRows(out, *cursor.result, cursor.position, last);
     cursor.position = last;
-    writeCallEnd(out, {code, cursorId, cursor.position}, m_fieldVersion);
+    writeCallEnd(out, {code, cursorId, cursor.position});
     answer(out);
 }
 
