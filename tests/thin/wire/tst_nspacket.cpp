@@ -34,6 +34,8 @@ private slots:
     void dataAndMarker();
     void truncatedBodies_data();
     void truncatedBodies();
+    void everyCutIsRefused_data();
+    void everyCutIsRefused();
 };
 
 void tst_NsPacket::headerLayout_data()
@@ -283,6 +285,47 @@ void tst_NsPacket::truncatedBodies()
         default: parseMarker(bytes, LengthWidth::Short); break;
         }
     }());
+}
+
+// Each valid packet cut at every length, its header saying the cut length:
+// only the cut where the variable part would follow in a DATA packet parses.
+void tst_NsPacket::everyCutIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<int>("dataFollowsAt");
+    ConnectRequest connect;
+    connect.connectData = "(DESCRIPTION=(CONNECT_DATA=(SERVICE_NAME=TORVELAN)))";
+    QTest::newRow("CONNECT") << toHex(buildConnect(connect)[0]) << 74;
+    QTest::newRow("ACCEPT") << toHex(buildAccept(AcceptReply{})) << -1;
+    QTest::newRow("REFUSE") << toHex(buildRefuse({1, 0, "(DESCRIPTION=(ERR=12505))", false})) << 12;
+    QTest::newRow("REDIRECT") << toHex(buildRedirect("(ADDRESS=(HOST=h))", "(DESCRIPTION=)")) << 10;
+    QTest::newRow("MARKER") << toHex(buildMarker({MarkerType::OneByte, marker::breakCall}, LengthWidth::Short)) << -1;
+}
+
+void tst_NsPacket::everyCutIsRefused()
+{
+    QFETCH(QByteArray, packet);
+    QFETCH(int, dataFollowsAt);
+    const Bytes whole = fromHex(packet);
+    for (std::size_t cut = headerSize; cut < whole.size(); ++cut) {
+        Bytes bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+        bytes[0] = std::uint8_t(cut >> 8);
+        bytes[1] = std::uint8_t(cut);
+        bool followed = false;
+        try {
+            switch (PacketType(bytes[4])) {
+            case PacketType::Connect: followed = parseConnect(bytes).dataFollows; break;
+            case PacketType::Accept: parseAccept(bytes); break;
+            case PacketType::Refuse: followed = parseRefuse(bytes).dataFollows; break;
+            case PacketType::Redirect: followed = parseRedirect(bytes).dataFollows; break;
+            default: parseMarker(bytes, LengthWidth::Short); break;
+            }
+        } catch (const WireError &) {
+            QVERIFY2(int(cut) != dataFollowsAt, qPrintable(QString::number(cut)));
+            continue;
+        }
+        QVERIFY2(followed && int(cut) == dataFollowsAt, qPrintable(QString::number(cut)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_NsPacket)
