@@ -11,7 +11,8 @@
 #include "KnownStatements.h"
 #include "NetFaults.h"
 #include "PacketChannel.h"
-#include "ServerLogon.h"
+#include "O5Logon.h"
+#include "ServerMessages.h"
 
 #include <cstdint>
 #include <map>
@@ -64,7 +65,7 @@ private:
     EventLog &m_log;
     std::uint8_t m_fieldVersion = 0;
     std::uint8_t m_sequence = 1;
-    std::unique_ptr<ServerLogon> m_logon; // between the two logon phases
+    std::unique_ptr<thinwire::o5logon::ServerExchange> m_logon; // between the two logon phases
     std::string m_user;
     bool m_loggedOn = false;
     bool m_privileged = false;
