@@ -10,8 +10,8 @@
 #include "EventLog.h"
 #include "KnownStatements.h"
 #include "NetFaults.h"
-#include "PacketChannel.h"
 #include "O5Logon.h"
+#include "PacketChannel.h"
 #include "ServerMessages.h"
 
 #include <cstdint>
