@@ -101,7 +101,8 @@ void writeProtocolReply(ByteWriter &out)
 void writeDataTypesReply(ByteWriter &out, const DataTypesRequest &request)
 {
     out.putU8(ttc::DataTypes);
-    out.putBytes(databaseTimeZone);
+    if (request.timeZoneSent)
+        out.putBytes(databaseTimeZone);
     for (const auto &[type, conversion, representation] : request.types) {
         out.putU16(type);
         out.putU16(conversion);

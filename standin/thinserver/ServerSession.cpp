@@ -8,7 +8,6 @@
 #include <cctype>
 #include <chrono>
 #include <random>
-#include <thread>
 
 namespace standin {
 namespace {
@@ -150,8 +149,6 @@ void ServerSession::negotiate()
     if (types.fieldVersion < ttc::fieldVersion12_1 || types.fieldVersion > serverFieldVersion)
         throw ProtocolViolation("field version " + std::to_string(types.fieldVersion) + " after the server offered "
                                 + std::to_string(serverFieldVersion));
-    if (!types.timeZoneSent)
-        throw ProtocolViolation("no client time zone, which the server's capabilities ask for");
     m_fieldVersion = types.fieldVersion;
     ByteWriter typesReply;
     writeDataTypesReply(typesReply, types);
@@ -247,7 +244,7 @@ void ServerSession::execute(const ExecuteRequest &request)
     }
     const std::uint32_t id = request.cursorId != 0 ? request.cursorId : m_nextCursorId++;
     Cursor &cursor = m_cursors[id];
-    cursor = {statement, text, m_answers.answer(*statement, m_faults.statements.sessions), 0};
+    cursor = {text, m_answers.answer(*statement, m_faults.statements.sessions), 0};
     ByteWriter out;
     writeDescribeInfo(out, cursor.result->columns, m_fieldVersion);
     deliverRows(id, cursor, request.rowsWanted, out);
@@ -279,13 +276,13 @@ void ServerSession::fetch(const FetchRequest &request)
         answerEnd({invalidCursor});
         return;
     }
+    if (request.rowsWanted == 0)
+        throw ProtocolViolation("a fetch of no rows");
     Cursor &cursor = found->second;
     if (waitOrBreak(FaultSet::amountFor(m_faults.statements.fetchDelays, cursor.text))) {
         answerEnd({userCancel, request.cursorId, cursor.position});
         return;
     }
-    if (request.rowsWanted == 0)
-        throw ProtocolViolation("a fetch of no rows");
     ByteWriter out;
     deliverRows(request.cursorId, cursor, request.rowsWanted, out);
 }

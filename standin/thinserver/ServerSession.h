@@ -34,7 +34,6 @@ public:
 
 private:
     struct Cursor {
-        const KnownStatement *statement = nullptr;
         std::string text;
         std::shared_ptr<const ResultTable> result;
         std::size_t position = 0; // rows delivered
