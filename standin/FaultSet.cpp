@@ -157,18 +157,31 @@ int FaultSet::amountFor(const std::vector<StatementAmount> &delays, std::string_
 std::optional<FaultSet> parseFaults(std::string_view faultText)
 {
     FaultSet faults;
+    if (!forEachFaultEntry(faultText,
+                           [&](std::string_view key, std::string_view value) { return parseEntry(key, value, faults); }))
+        return std::nullopt;
+    return faults;
+}
+
+bool forEachFaultEntry(std::string_view faultText,
+                       const std::function<bool(std::string_view key, std::string_view value)> &entry)
+{
     while (!faultText.empty()) {
         const std::size_t semicolon = faultText.find(';');
-        const std::string_view entry = trimmed(faultText.substr(0, semicolon));
+        const std::string_view text = trimmed(faultText.substr(0, semicolon));
         faultText = semicolon == std::string_view::npos ? std::string_view() : faultText.substr(semicolon + 1);
-        if (entry.empty())
+        if (text.empty())
             continue;
-        const std::size_t equals = entry.find('=');
-        if (equals == std::string_view::npos
-            || !parseEntry(trimmed(entry.substr(0, equals)), trimmed(entry.substr(equals + 1)), faults))
-            return std::nullopt;
+        const std::size_t equals = text.find('=');
+        if (equals == std::string_view::npos || !entry(trimmed(text.substr(0, equals)), trimmed(text.substr(equals + 1))))
+            return false;
     }
-    return faults;
+    return true;
+}
+
+bool parseFaultNumber(std::string_view text, int &out)
+{
+    return parseNumber(text, out);
 }
 
 } // namespace standin

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,5 +57,14 @@ struct FaultSet {
 
 // Empty when `faultText` does not parse.
 std::optional<FaultSet> parseFaults(std::string_view faultText);
+
+// The text format's frame, for other fault sets written the same way: hands
+// each entry's trimmed key and value to `entry`; false as soon as an entry
+// has no '=' or `entry` rejects it.
+bool forEachFaultEntry(std::string_view faultText,
+                       const std::function<bool(std::string_view key, std::string_view value)> &entry);
+
+// A value that is a whole non-negative decimal number.
+bool parseFaultNumber(std::string_view text, int &out);
 
 } // namespace standin

@@ -58,7 +58,7 @@ struct ProtocolRequest {
 
 struct DataTypesRequest {
     std::uint8_t fieldVersion = 0;
-    bool timeZoneSent = false;
+    bool timeZoneSent = false; // the client keeps the extended time zone capability
     // (type, conversion type, representation) as the client lists them.
     std::vector<std::array<std::uint16_t, 3>> types;
 };

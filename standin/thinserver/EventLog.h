@@ -6,7 +6,7 @@
 //   logon <USER>             phase two succeeded (user upper-cased)
 //   logon failed <USER> <code>
 //   execute <the statement's first line, without CR LF>
-//   fetch                    a fetch call (function 5 or a re-execute's rows)
+//   fetch                    a fetch call (function 5); a re-execute logs execute
 //   close cursor <id>        the client closed a cursor
 //   break                    a break marker interrupted a call
 //   drop                     the server closed the connection mid-fetch (fault)

@@ -101,7 +101,8 @@ void writeProtocolReply(ByteWriter &out)
 void writeDataTypesReply(ByteWriter &out, const DataTypesRequest &request)
 {
     out.putU8(ttc::DataTypes);
-    out.putBytes(databaseTimeZone);
+    if (request.timeZoneSent)
+        out.putBytes(databaseTimeZone);
     for (const auto &[type, conversion, representation] : request.types) {
         out.putU16(type);
         out.putU16(conversion);
@@ -131,7 +132,7 @@ void writeWarning(ByteWriter &out, int code)
     out.putTextWithLength(text);
 }
 
-void writeCallEnd(ByteWriter &out, const CallEnd &end, std::uint8_t fieldVersion)
+void writeCallEnd(ByteWriter &out, const CallEnd &end)
 {
     out.putU8(ttc::Error);
     out.putUb4(0); // call status: no transaction
@@ -157,11 +158,7 @@ void writeCallEnd(ByteWriter &out, const CallEnd &end, std::uint8_t fieldVersion
     out.putUb4(0);
     out.putUb2(0);
     out.putUb4(std::uint32_t(end.code));
-    out.putUb8(end.rowCount);
-    if (fieldVersion >= 14) { // 20.1 adds the SQL type and a checksum
-        out.putUb4(0);
-        out.putUb4(0);
-    }
+    out.putUb8(end.rowCount); // field versions from 20.1 on add two fields here; this server stops at 12.2
     if (end.code != 0)
         out.putTextWithLength(oraText(end.code) + "\n");
 }

@@ -18,7 +18,8 @@ constexpr std::uint8_t serverFieldVersion = ttc::fieldVersion12_2;
 
 // The answer to the protocol message: banner, character sets and capabilities.
 void writeProtocolReply(thinwire::ByteWriter &out);
-// The data types the client listed, acknowledged as they are.
+// The database time zone when the client sent its own, then the data types
+// the client listed, acknowledged as they are.
 void writeDataTypesReply(thinwire::ByteWriter &out, const DataTypesRequest &request);
 
 // Logon's answer values, each with its flags.
@@ -39,7 +40,7 @@ struct CallEnd {
     std::uint32_t cursorId = 0;
     std::uint64_t rowCount = 0;
 };
-void writeCallEnd(thinwire::ByteWriter &out, const CallEnd &end, std::uint8_t fieldVersion);
+void writeCallEnd(thinwire::ByteWriter &out, const CallEnd &end);
 
 void writeDescribeInfo(thinwire::ByteWriter &out, const std::vector<ColumnDescription> &columns,
                        std::uint8_t fieldVersion);

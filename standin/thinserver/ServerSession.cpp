@@ -8,7 +8,6 @@
 #include <cctype>
 #include <chrono>
 #include <random>
-#include <thread>
 
 namespace standin {
 namespace {
@@ -16,6 +15,7 @@ namespace {
 namespace ns = thinwire::ns;
 using thinwire::ByteReader;
 using thinwire::ByteWriter;
+namespace o5logon = thinwire::o5logon;
 
 constexpr int noDataFound = 1403;
 constexpr int userCancel = 1013;
@@ -103,7 +103,7 @@ void ServerSession::answer(const ByteWriter &response)
 void ServerSession::answerEnd(const CallEnd &end)
 {
     ByteWriter out;
-    writeCallEnd(out, end, m_fieldVersion);
+    writeCallEnd(out, end);
     answer(out);
 }
 
@@ -149,8 +149,6 @@ void ServerSession::negotiate()
     if (types.fieldVersion < ttc::fieldVersion12_1 || types.fieldVersion > serverFieldVersion)
         throw ProtocolViolation("field version " + std::to_string(types.fieldVersion) + " after the server offered "
                                 + std::to_string(serverFieldVersion));
-    if (!types.timeZoneSent)
-        throw ProtocolViolation("no client time zone, which the server's capabilities ask for");
     m_fieldVersion = types.fieldVersion;
     ByteWriter typesReply;
     writeDataTypesReply(typesReply, types);
@@ -165,18 +163,38 @@ void ServerSession::logOn(const LogonRequest &request)
     if (!request.phaseTwo) {
         m_user = upperCased(request.user);
         const std::optional<std::string_view> password = accountPassword(request.user);
-        m_logon = std::make_unique<ServerLogon>(password ? std::string(*password) : madeUpPassword(),
-                                                m_faults.verifier11g);
-        writeReturnValues(out, m_logon->phaseOneValues());
-        writeCallEnd(out, {}, m_fieldVersion);
+        m_logon = std::make_unique<o5logon::ServerExchange>(
+            m_faults.verifier11g ? o5logon::Verifier::Sha1Aes192 : o5logon::Verifier::Pbkdf2Aes256,
+            password ? *password : madeUpPassword());
+        const o5logon::ServerChallenge &challenge = m_logon->challenge();
+        std::vector<ReturnValue> values = {
+            {std::string(o5logon::key::sessionKey), challenge.sessionKey},
+            {std::string(o5logon::key::verifierData), challenge.verifierData, challenge.verifierType},
+        };
+        if (!m_faults.verifier11g) {
+            values.push_back({std::string(o5logon::key::cskSalt), challenge.cskSalt});
+            values.push_back({std::string(o5logon::key::vgenCount), std::to_string(challenge.vgenCount)});
+            values.push_back({std::string(o5logon::key::sderCount), std::to_string(challenge.sderCount)});
+        }
+        writeReturnValues(out, values);
+        writeCallEnd(out, {});
         answer(out);
         return;
     }
     if (!m_logon || upperCased(request.user) != m_user)
         throw ProtocolViolation("logon phase two without its phase one");
-    const std::unique_ptr<ServerLogon> logon = std::move(m_logon);
-    const std::optional<std::string> password = logon->passwordSent(request.values);
-    const LogonVerdict verdict = password ? checkLogon(request.user, *password) : LogonVerdict{invalidLogon, false};
+    const std::unique_ptr<o5logon::ServerExchange> logon = std::move(m_logon);
+    const auto valueOf = [&](std::string_view key) {
+        const auto found = request.values.find(std::string(key));
+        return found == request.values.end() ? std::string() : found->second;
+    };
+    const std::optional<std::string> proofAnswer = logon->verify(
+        {valueOf(o5logon::key::sessionKey), valueOf(o5logon::key::password), valueOf(o5logon::key::speedyKey)});
+    // The exchange proved the client knows the account's password; the
+    // account's status (locked, expiring) decides the rest.
+    const std::optional<std::string_view> password = accountPassword(request.user);
+    const LogonVerdict verdict = proofAnswer && password ? checkLogon(request.user, *password)
+                                                         : LogonVerdict{invalidLogon, false};
     if (verdict.code != 0 && verdict.code != passwordExpiring) {
         m_log.write("logon failed " + m_user + " " + std::to_string(verdict.code));
         answerEnd({verdict.code});
@@ -191,14 +209,14 @@ void ServerSession::logOn(const LogonRequest &request)
                                {"AUTH_VERSION_NO", std::string(versionNumber)},
                                {"AUTH_SESSION_ID", "42"},
                                {"AUTH_SERIAL_NUM", "7"},
-                               {"AUTH_SVR_RESPONSE", logon->serverResponse()},
+                               {std::string(o5logon::key::serverResponse), *proofAnswer},
                                {"AUTH_SC_SERVICE_NAME", "TORVELAN"},
                                {"AUTH_INSTANCENAME", "TORVELAN"},
                                {"AUTH_SC_DBUNIQUE_NAME", "TORVELAN"},
                                {"AUTH_MAX_OPEN_CURSORS", "300"},
                                {"AUTH_MAX_IDEN_LENGTH", "128"},
                            });
-    writeCallEnd(out, {}, m_fieldVersion);
+    writeCallEnd(out, {});
     answer(out);
 }
 
@@ -226,7 +244,7 @@ void ServerSession::execute(const ExecuteRequest &request)
     }
     const std::uint32_t id = request.cursorId != 0 ? request.cursorId : m_nextCursorId++;
     Cursor &cursor = m_cursors[id];
-    cursor = {statement, text, m_answers.answer(*statement, m_faults.statements.sessions), 0};
+    cursor = {text, m_answers.answer(*statement, m_faults.statements.sessions), 0};
     ByteWriter out;
     writeDescribeInfo(out, cursor.result->columns, m_fieldVersion);
     deliverRows(id, cursor, request.rowsWanted, out);
@@ -258,13 +276,13 @@ void ServerSession::fetch(const FetchRequest &request)
         answerEnd({invalidCursor});
         return;
     }
+    if (request.rowsWanted == 0)
+        throw ProtocolViolation("a fetch of no rows");
     Cursor &cursor = found->second;
     if (waitOrBreak(FaultSet::amountFor(m_faults.statements.fetchDelays, cursor.text))) {
         answerEnd({userCancel, request.cursorId, cursor.position});
         return;
     }
-    if (request.rowsWanted == 0)
-        throw ProtocolViolation("a fetch of no rows");
     ByteWriter out;
     deliverRows(request.cursorId, cursor, request.rowsWanted, out);
 }
@@ -289,7 +307,7 @@ void ServerSession::deliverRows(std::uint32_t cursorId, Cursor &cursor, std::uin
     }
     writeRows(out, *cursor.result, cursor.position, last);
     cursor.position = last;
-    writeCallEnd(out, {code, cursorId, cursor.position}, m_fieldVersion);
+    writeCallEnd(out, {code, cursorId, cursor.position});
     answer(out);
 }
 

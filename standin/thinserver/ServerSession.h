@@ -10,8 +10,9 @@
 #include "EventLog.h"
 #include "KnownStatements.h"
 #include "NetFaults.h"
+#include "O5Logon.h"
 #include "PacketChannel.h"
-#include "ServerLogon.h"
+#include "ServerMessages.h"
 
 #include <cstdint>
 #include <map>
@@ -33,7 +34,6 @@ public:
 
 private:
     struct Cursor {
-        const KnownStatement *statement = nullptr;
         std::string text;
         std::shared_ptr<const ResultTable> result;
         std::size_t position = 0; // rows delivered
@@ -64,7 +64,7 @@ private:
     EventLog &m_log;
     std::uint8_t m_fieldVersion = 0;
     std::uint8_t m_sequence = 1;
-    std::unique_ptr<ServerLogon> m_logon; // between the two logon phases
+    std::unique_ptr<thinwire::o5logon::ServerExchange> m_logon; // between the two logon phases
     std::string m_user;
     bool m_loggedOn = false;
     bool m_privileged = false;

@@ -85,6 +85,33 @@ const scenarios = {
         }
     },
 
+    async unknownStatement() {
+        const connection = await logon();
+        try {
+            await connection.execute('select * from no_such_view\r\n');
+            return 'ok';
+        } finally {
+            await connection.close();
+        }
+    },
+
+    // A break during a slow execute ends it with ORA-01013; the session then
+    // runs another statement.
+    async breakExecute() {
+        const connection = await logon();
+        const timer = setTimeout(() => connection.break(), 300);
+        let outcome = 'no error';
+        try {
+            await connection.execute(sessionsByUser);
+        } catch (error) {
+            outcome = codesOf(error);
+        }
+        clearTimeout(timer);
+        const after = await connection.execute(dataFiles);
+        await connection.close();
+        return `${outcome} then ${after.rows.length} rows`;
+    },
+
     // All of v$session, with whatever the server does to the fetches.
     async sessions() {
         const connection = await logon();

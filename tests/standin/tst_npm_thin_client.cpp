@@ -179,12 +179,15 @@ void tst_npm_thin_client::serverBehaviour_data()
     QTest::newRow("resend") << "resend=1" << "logon" << "ok" << "resend";
     QTest::newRow("encryption demanded") << "encryption=required" << "logon" << "NJS-533 ORA-12660"
                                          << "encryption refused";
+    QTest::newRow("unknown statement") << QString() << "unknownStatement" << "ORA-00942" << "logoff";
     QTest::newRow("failing view") << "execute:v$datafile=4030" << "dataFiles" << "ORA-04030" << "logoff";
     QTest::newRow("fetch failing after rows") << "fetch:v$session=4030@150;sessions=1000" << "sessions"
                                               << "ORA-04030" << "logoff";
     QTest::newRow("dropped mid-fetch") << "drop:v$session=150;sessions=1000" << "sessions" << "NJS-500" << "drop";
     QTest::newRow("break during a slow fetch") << "fetchDelayMs:osuser=5000;sessions=1000" << "break"
                                                << "ORA-01013 then 7 rows" << "break";
+    QTest::newRow("break during a slow execute") << "executeDelayMs:osuser=5000" << "breakExecute"
+                                                 << "ORA-01013 then 7 rows" << "break";
 }
 
 void tst_npm_thin_client::serverBehaviour()
