@@ -1,6 +1,8 @@
 // How long the window's event loop stalls (goal: at most 50 ms each): the
 // longest gap between two ticks of a 1 ms timer during a connect click with
-// 100,000 sessions, a refresh, a 3 s attach, and then, with 100,000 and with
+// 100,000 sessions, a refresh, the session activity window's opening, a
+// refresh with it open, its own refresh and its background check box at as
+// many sessions, a 3 s attach, and then, with 100,000 and with
 // 1,000,000 sessions, the grid operations: a sort by a text column, a sort by
 // a number column, one filter keystroke, select-all and copy, Save as CSV,
 // and a sort with half the rows selected. Each runs until its result is in (the rows shown, the clipboard, the
@@ -11,6 +13,7 @@
 // Run on the offscreen platform (--sessions N[,M…]: only the grid operations,
 // at N sessions, then at M…):
 //   QT_QPA_PLATFORM=offscreen LD_LIBRARY_PATH=build/standin/home/lib build/bench/bench_stall
+#include "ActivityWindow.h"
 #include "ApplicationSetup.h"
 #include "DataGrid.h"
 #include "StandinControl.h"
@@ -18,7 +21,9 @@
 #include "TZReadOnlyQuery.h"
 #include "UnidadMenuPrincipal.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +33,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,6 +120,31 @@ QueryResult numberedSessions(int rows)
         result.columns[1].append(QByteArrayLiteral("USUARIO_") + QByteArray::number(id % 997));
     }
     return result;
+}
+
+// The activity window over `sessions` generated sessions (none a background
+// process): opened, refreshed with the views (F5), on its own, and its
+// background check box; each until its grid holds the new rows.
+void measureActivity(QTextStream &out, TformMenuPrincipal &window, int sessions)
+{
+    const QString size = QLocale(QLocale::English).toString(sessions);
+    window.findChild<QAction *>(QStringLiteral("abrirActividad"))->trigger();
+    auto *activity = window.findChild<ActivityWindow *>();
+    auto *grid = activity->findChild<DataGrid *>(QStringLiteral("tablaActividadSesiones"));
+    const auto rows = [grid, sessions] { return grid->model() && grid->model()->rowCount() == sessions; };
+    report(out, "activity window opened, " + size + " sessions", measure([] {}, rows));
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    const auto reset = [&resets, grid] { return !resets.isEmpty() && gridIdle(grid); };
+    report(out, "refresh (F5) with the activity window, " + size + " sessions",
+           measureRoundTrip(window, [&window] { window.refreshViews(); }));
+    resets.clear();
+    report(out, "activity window's own refresh, " + size + " sessions",
+           measure([activity] { activity->findChild<QPushButton *>(QStringLiteral("actualizarActividad"))->click(); },
+                   reset));
+    resets.clear();
+    report(out, "activity background check box, " + size + " sessions",
+           measure([activity] { activity->findChild<QCheckBox *>(QStringLiteral("ocultarFondo"))->toggle(); }, reset));
+    activity->close();
 }
 
 void measureGrids(QTextStream &out, TformMenuPrincipal &window, int sessions)
@@ -210,6 +241,7 @@ int main(int argc, char **argv)
     standinConfigure("sessions=100000");
     report(out, "connect click, 100,000 sessions", measureRoundTrip(*window, click));
     report(out, "refresh (F5), 100,000 sessions", measureRoundTrip(*window, [window] { window->refreshViews(); }));
+    measureActivity(out, *window, 100000);
     measureRoundTrip(*window, click);
 
     standinConfigure("attachDelayMs=3000");
