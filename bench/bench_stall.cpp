@@ -40,6 +40,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 #include <numeric>
 
 namespace {
@@ -50,7 +51,18 @@ struct Stall
 {
     double longest = 0;  // ms
     double duration = 0; // ms
+    // The most processor time the window's thread itself spent between two
+    // ticks (ms): the stall's own share, without the time other processes
+    // of a busy machine held the processor.
+    double busiest = 0;
 };
+
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // Runs `start` and turns the event loop until `done`, watching the gaps
 // between timer ticks.
@@ -61,9 +73,13 @@ Stall measure(Start start, Done done)
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
+    double cpuAtTick = threadCpuMilliseconds();
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         stall.longest = std::max(stall.longest, sinceTick.nsecsElapsed() / 1e6);
         sinceTick.restart();
+        const double cpu = threadCpuMilliseconds();
+        stall.busiest = std::max(stall.busiest, cpu - cpuAtTick);
+        cpuAtTick = cpu;
     });
     QElapsedTimer whole;
     whole.start();
@@ -73,6 +89,7 @@ Stall measure(Start start, Done done)
     if (!QTest::qWaitFor(done, 300000))
         qFatal("the operation did not end within five minutes");
     stall.longest = std::max(stall.longest, sinceTick.nsecsElapsed() / 1e6);
+    stall.busiest = std::max(stall.busiest, threadCpuMilliseconds() - cpuAtTick);
     stall.duration = whole.nsecsElapsed() / 1e6;
     return stall;
 }
@@ -87,7 +104,8 @@ Stall measureRoundTrip(TformMenuPrincipal &window, Start start)
 void report(QTextStream &out, const QString &what, const Stall &stall)
 {
     out << what << ": longest stall " << stall.longest << " ms (goal <= " << goalMilliseconds << " ms, ratio "
-        << stall.longest / goalMilliseconds << "), until done " << stall.duration << " ms\n";
+        << stall.longest / goalMilliseconds << "; window thread busy at most " << stall.busiest
+        << " ms between ticks), until done " << stall.duration << " ms\n";
     out.flush();
 }
 
@@ -123,8 +141,9 @@ QueryResult numberedSessions(int rows)
 }
 
 // The activity window over `sessions` generated sessions (none a background
-// process): opened, refreshed with the views (F5), on its own, and its
-// background check box; each until its grid holds the new rows.
+// process, a blocking pair in every 500): opened, refreshed with the views
+// (F5), on its own, its background check box, its tree of blocking chains
+// shown and refreshed; each until its grid holds the new rows.
 void measureActivity(QTextStream &out, TformMenuPrincipal &window, int sessions)
 {
     const QString size = QLocale(QLocale::English).toString(sessions);
@@ -144,6 +163,13 @@ void measureActivity(QTextStream &out, TformMenuPrincipal &window, int sessions)
     resets.clear();
     report(out, "activity background check box, " + size + " sessions",
            measure([activity] { activity->findChild<QCheckBox *>(QStringLiteral("ocultarFondo"))->toggle(); }, reset));
+    auto *blockingOnly = activity->findChild<QCheckBox *>(QStringLiteral("soloBloqueos"));
+    report(out, "activity \"Solo bloqueos\" tree shown, " + size + " sessions",
+           measure([blockingOnly] { blockingOnly->toggle(); }, [] { return true; }));
+    resets.clear();
+    report(out, "activity window's own refresh with the tree, " + size + " sessions",
+           measure([activity] { activity->findChild<QPushButton *>(QStringLiteral("actualizarActividad"))->click(); },
+                   reset));
     activity->close();
 }
 

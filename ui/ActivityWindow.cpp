@@ -129,10 +129,13 @@ void ActivityWindow::restoreLayout()
     m_splitter->restoreState(settings.value(splitterKey).toByteArray());
 }
 
+// The tree is filled when it is shown: a refresh of the grid does not pay for it.
 void ActivityWindow::showSnapshot()
 {
     followGridSelection();
-    fillTree();
+    m_treeStale = true;
+    if (m_pages->currentWidget() == m_tree)
+        fillTree();
     // The row under the cursor may hold another session now.
     m_settle.start();
 }
@@ -149,6 +152,8 @@ void ActivityWindow::showPage()
         m_pages->setCurrentWidget(m_message);
     else
         m_pages->setCurrentWidget(m_blockingOnly->isChecked() ? static_cast<QWidget *>(m_tree) : m_grid);
+    if (m_pages->currentWidget() == m_tree && m_treeStale)
+        fillTree();
 }
 
 // Qt's view makes its selection model with its first rows.
@@ -169,6 +174,7 @@ void ActivityWindow::fillTree()
     const QVariant currentSid = current ? current->data(0, SidRole) : QVariant();
     const QVariant currentSerial = current ? current->data(0, SerialRole) : QVariant();
     const QSignalBlocker quiet(m_tree);
+    m_treeStale = false;
     m_tree->clear();
     const ActivitySnapshot &snapshot = m_activity.snapshot();
     std::vector<QTreeWidgetItem *> items;

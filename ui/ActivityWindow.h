@@ -63,5 +63,6 @@ private:
     QCheckBox *m_hideBackground;
     QCheckBox *m_blockingOnly;
     QTimer m_settle;
+    bool m_treeStale = false; // a snapshot came while the tree was not shown
     QPointer<QItemSelectionModel> m_followed;
 };
