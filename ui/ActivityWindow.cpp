@@ -190,7 +190,9 @@ void ActivityWindow::fillTree()
         item->setData(0, SidRole, key.sid);
         item->setData(0, SerialRole, key.serial);
         item->setData(0, SqlIdRole, texts[4]);
-        item->setBackground(0, node.direct > 0 ? BlockingRowDelegate::blockerColour : BlockingRowDelegate::waiterColour);
+        for (int column = 0; column < m_tree->columnCount(); ++column)
+            item->setBackground(column, node.direct > 0 ? BlockingRowDelegate::blockerColour
+                                                        : BlockingRowDelegate::waiterColour);
         if (key.sid == currentSid && key.serial == currentSerial)
             restored = item;
         items.push_back(item);
