@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
@@ -105,9 +106,17 @@ private slots:
         QCOMPARE(form->findChildren<ActivityWindow *>().size(), 1);
         QCOMPARE(activityWindow(), first.data());
 
+        // Its size comes back at the next opening.
+        first->resize(700, 450);
+        first->close();
+        QTRY_VERIFY(first.isNull());
+        open->trigger();
+        QTRY_VERIFY(activityWindow());
+        QCOMPARE(activityWindow()->size(), QSize(700, 450));
+
         button()->click();
         QVERIFY(roundTripEnded(form));
-        QTRY_VERIFY(first.isNull());
+        QTRY_VERIFY(!activityWindow());
         QVERIFY(!open->isEnabled());
     }
 
@@ -192,6 +201,24 @@ private slots:
         selectInGrid("142");
         QTRY_COMPARE(sqlText(), poolText("7h35uxf5uhmm1"));
         QVERIFY(poolText("7h35uxf5uhmm1").size() > 64);
+        // Texts the user may not read say so in their place.
+        QCOMPARE(standinConfigure("execute:v$sqltext=1031"), 0);
+        selectInGrid("96");
+        QTRY_COMPARE(sqlText(), Texts::viewNotReadable(QStringLiteral("V$SQLTEXT_WITH_NEWLINES")));
+    }
+
+    // The window's own refresh failing otherwise: one box, the rows kept.
+    void ownRefreshFailure()
+    {
+        openActivity();
+        MessageBoxCatcher box;
+        QCOMPARE(standinConfigure("execute:blocking_session=4030"), 0);
+        activityWindow()->findChild<QPushButton *>("actualizarActividad")->click();
+        QTRY_COMPARE(box.shown, 1);
+        QVERIFY(box.text.contains(QStringLiteral("ORA-04030")));
+        QCOMPARE(activityGrid()->model()->rowCount(), 10);
+        QTest::qWait(100);
+        QCOMPARE(box.shown, 1);
     }
 
     // One message in the window, no box; the main window goes on refreshing.
