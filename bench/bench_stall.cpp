@@ -1,6 +1,8 @@
 // How long the window's event loop stalls (goal: at most 50 ms each): the
 // longest gap between two ticks of a 1 ms timer during a connect click with
-// 100,000 sessions, a refresh, a 3 s attach, and then, with 100,000 and with
+// 100,000 sessions, a refresh, the session activity window's opening, a
+// refresh with it open, its own refresh and its background check box at as
+// many sessions, a 3 s attach, and then, with 100,000 and with
 // 1,000,000 sessions, the grid operations: a sort by a text column, a sort by
 // a number column, one filter keystroke, select-all and copy, Save as CSV,
 // and a sort with half the rows selected. Each runs until its result is in (the rows shown, the clipboard, the
@@ -11,6 +13,7 @@
 // Run on the offscreen platform (--sessions N[,M…]: only the grid operations,
 // at N sessions, then at M…):
 //   QT_QPA_PLATFORM=offscreen LD_LIBRARY_PATH=build/standin/home/lib build/bench/bench_stall
+#include "ActivityWindow.h"
 #include "ApplicationSetup.h"
 #include "DataGrid.h"
 #include "StandinControl.h"
@@ -18,7 +21,9 @@
 #include "TZReadOnlyQuery.h"
 #include "UnidadMenuPrincipal.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,12 +33,14 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 #include <numeric>
 
 namespace {
@@ -44,7 +51,18 @@ struct Stall
 {
     double longest = 0;  // ms
     double duration = 0; // ms
+    // The most processor time the window's thread itself spent between two
+    // ticks (ms): the stall's own share, without the time other processes
+    // of a busy machine held the processor.
+    double busiest = 0;
 };
+
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // Runs `start` and turns the event loop until `done`, watching the gaps
 // between timer ticks.
@@ -55,9 +73,13 @@ Stall measure(Start start, Done done)
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
+    double cpuAtTick = threadCpuMilliseconds();
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         stall.longest = std::max(stall.longest, sinceTick.nsecsElapsed() / 1e6);
         sinceTick.restart();
+        const double cpu = threadCpuMilliseconds();
+        stall.busiest = std::max(stall.busiest, cpu - cpuAtTick);
+        cpuAtTick = cpu;
     });
     QElapsedTimer whole;
     whole.start();
@@ -67,6 +89,7 @@ Stall measure(Start start, Done done)
     if (!QTest::qWaitFor(done, 300000))
         qFatal("the operation did not end within five minutes");
     stall.longest = std::max(stall.longest, sinceTick.nsecsElapsed() / 1e6);
+    stall.busiest = std::max(stall.busiest, threadCpuMilliseconds() - cpuAtTick);
     stall.duration = whole.nsecsElapsed() / 1e6;
     return stall;
 }
@@ -81,7 +104,8 @@ Stall measureRoundTrip(TformMenuPrincipal &window, Start start)
 void report(QTextStream &out, const QString &what, const Stall &stall)
 {
     out << what << ": longest stall " << stall.longest << " ms (goal <= " << goalMilliseconds << " ms, ratio "
-        << stall.longest / goalMilliseconds << "), until done " << stall.duration << " ms\n";
+        << stall.longest / goalMilliseconds << "; window thread busy at most " << stall.busiest
+        << " ms between ticks), until done " << stall.duration << " ms\n";
     out.flush();
 }
 
@@ -114,6 +138,39 @@ QueryResult numberedSessions(int rows)
         result.columns[1].append(QByteArrayLiteral("USUARIO_") + QByteArray::number(id % 997));
     }
     return result;
+}
+
+// The activity window over `sessions` generated sessions (none a background
+// process, a blocking pair in every 500): opened, refreshed with the views
+// (F5), on its own, its background check box, its tree of blocking chains
+// shown and refreshed; each until its grid holds the new rows.
+void measureActivity(QTextStream &out, TformMenuPrincipal &window, int sessions)
+{
+    const QString size = QLocale(QLocale::English).toString(sessions);
+    window.findChild<QAction *>(QStringLiteral("abrirActividad"))->trigger();
+    auto *activity = window.findChild<ActivityWindow *>();
+    auto *grid = activity->findChild<DataGrid *>(QStringLiteral("tablaActividadSesiones"));
+    const auto rows = [grid, sessions] { return grid->model() && grid->model()->rowCount() == sessions; };
+    report(out, "activity window opened, " + size + " sessions", measure([] {}, rows));
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    const auto reset = [&resets, grid] { return !resets.isEmpty() && gridIdle(grid); };
+    report(out, "refresh (F5) with the activity window, " + size + " sessions",
+           measureRoundTrip(window, [&window] { window.refreshViews(); }));
+    resets.clear();
+    report(out, "activity window's own refresh, " + size + " sessions",
+           measure([activity] { activity->findChild<QPushButton *>(QStringLiteral("actualizarActividad"))->click(); },
+                   reset));
+    resets.clear();
+    report(out, "activity background check box, " + size + " sessions",
+           measure([activity] { activity->findChild<QCheckBox *>(QStringLiteral("ocultarFondo"))->toggle(); }, reset));
+    auto *blockingOnly = activity->findChild<QCheckBox *>(QStringLiteral("soloBloqueos"));
+    report(out, "activity \"Solo bloqueos\" tree shown, " + size + " sessions",
+           measure([blockingOnly] { blockingOnly->toggle(); }, [] { return true; }));
+    resets.clear();
+    report(out, "activity window's own refresh with the tree, " + size + " sessions",
+           measure([activity] { activity->findChild<QPushButton *>(QStringLiteral("actualizarActividad"))->click(); },
+                   reset));
+    activity->close();
 }
 
 void measureGrids(QTextStream &out, TformMenuPrincipal &window, int sessions)
@@ -210,6 +267,7 @@ int main(int argc, char **argv)
     standinConfigure("sessions=100000");
     report(out, "connect click, 100,000 sessions", measureRoundTrip(*window, click));
     report(out, "refresh (F5), 100,000 sessions", measureRoundTrip(*window, [window] { window->refreshViews(); }));
+    measureActivity(out, *window, 100000);
     measureRoundTrip(*window, click);
 
     standinConfigure("attachDelayMs=3000");

@@ -34,6 +34,7 @@ DatabaseMonitor::~DatabaseMonitor()
     m_mailbox->close();
     if (m_job)
         m_job->cancellation.request();
+    m_besideCancellation->request();
     m_conexionBD.markClosed();
     m_worker.stop(workerStopWait);
 }
@@ -72,8 +73,12 @@ void DatabaseMonitor::refresh(Report done)
 {
     Q_ASSERT(!isBusy() && m_conexionBD.isConnected());
     auto job = begin(Activity::Refreshing, std::move(done));
-    post(job, [this, job, statements = statements(), mailbox = m_mailbox](WorkerState &state) {
+    SideRoundTrip companion = m_companion ? m_companion() : SideRoundTrip();
+    post(job, [this, job, statements = statements(), companion = std::move(companion),
+               mailbox = m_mailbox](WorkerState &state) {
         auto result = std::make_shared<RoundTripResult>(runAgain(state.session, statements, job->cancellation));
+        if (companion && !result->failure && !job->cancellation.requested())
+            result->failure = ::runBeside(state.session, companion, job->cancellation);
         mailbox->deliver([this, job, result] {
             if (job == m_job)
                 finishViews(job, *result);
@@ -87,6 +92,8 @@ void DatabaseMonitor::disconnect(Report done)
     Q_ASSERT(m_conexionBD.isConnected());
     if (m_job)
         m_job->cancellation.request();
+    m_besideCancellation->request();
+    m_besideCancellation = std::make_shared<Cancellation>();
     auto job = begin(Activity::Disconnecting, std::move(done));
     m_conexionBD.markClosed();
     // Not cancellable: the close runs whatever comes after.
@@ -94,6 +101,20 @@ void DatabaseMonitor::disconnect(Report done)
         auto result = std::make_shared<RoundTripResult>(closeSession(state.session));
         state.openedBy = 0;
         mailbox->deliver([this, job, result] { end(job, {result->failure, {}, false}); });
+    });
+}
+
+void DatabaseMonitor::setRefreshCompanion(std::function<SideRoundTrip()> prepare)
+{
+    m_companion = std::move(prepare);
+}
+
+void DatabaseMonitor::runBeside(SideRoundTrip work)
+{
+    Q_ASSERT(m_conexionBD.isConnected());
+    m_worker.post([work = std::move(work), cancellation = m_besideCancellation](WorkerState &state) {
+        if (!cancellation->requested())
+            ::runBeside(state.session, work, *cancellation);
     });
 }
 

@@ -68,6 +68,16 @@ public:
     // refresh is then broken off and not reported.
     void disconnect(Report done);
 
+    // Statements run after the views' at every refresh (the activity
+    // window's) while set; `prepare` is asked on this thread at each refresh
+    // for the round trip to run. An empty function unsets it.
+    void setRefreshCompanion(std::function<SideRoundTrip()> prepare);
+    // Runs `work` on the open session after the round trips posted before,
+    // without the views and without an activity of its own; it reports what
+    // it finds itself. disconnect() and the destructor break it off. Call
+    // while connected.
+    void runBeside(SideRoundTrip work);
+
     // Ends a connect or a refresh now: a running statement is interrupted, a
     // round trip not yet started never starts, an attach in progress is left
     // to the worker, which closes what it opens. The views and the connection
@@ -101,6 +111,9 @@ private:
     void closeOpenedBy(quint64 connect);
     void setActivity(Activity activity);
 
+    std::function<SideRoundTrip()> m_companion;
+    // Shared by the runBeside() work of one session.
+    std::shared_ptr<Cancellation> m_besideCancellation = std::make_shared<Cancellation>();
     TZConnection m_conexionBD;
     std::vector<std::unique_ptr<MonitoringView>> m_views;
     Activity m_activity = Activity::Idle;

@@ -94,3 +94,15 @@ RoundTripResult closeSession(WorkerSession &session)
     }
     return result;
 }
+
+std::optional<Failure> runBeside(const WorkerSession &session, const SideRoundTrip &work,
+                                 Cancellation &cancellation)
+{
+    const AttachedSession attached(cancellation, session);
+    const auto cancelled = [&cancellation] { return cancellation.requested(); };
+    try {
+        return work([&session, &cancelled](const QByteArray &statement) { return session.run(statement, cancelled); });
+    } catch (const Failure &failure) {
+        return failure;
+    }
+}

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,3 +67,17 @@ RoundTripResult runAgain(const WorkerSession &session, const std::vector<QByteAr
 
 // Closes the session; a failing step is reported, the session is gone either way.
 RoundTripResult closeSession(WorkerSession &session);
+
+// Runs one statement on the open session and returns its whole result;
+// throws Failure (ORA-01013 once the round trip is cancelled).
+using StatementRunner = std::function<QueryResult(const QByteArray &statement)>;
+
+// Statements run beside the views' (those of the activity window), on the
+// worker. Returns the failure that ends the round trip it is part of, or
+// none: a failure it shows in a place of its own is not one.
+using SideRoundTrip = std::function<std::optional<Failure>(const StatementRunner &run)>;
+
+// Runs `work` on the open session, `cancellation`'s break reaching its
+// statements; a Failure it throws is returned.
+std::optional<Failure> runBeside(const WorkerSession &session, const SideRoundTrip &work,
+                                 Cancellation &cancellation);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 namespace Texts {
@@ -65,4 +66,43 @@ inline QString clientPathMenuTip()
 {
     return QStringLiteral("Clic derecho: conectar con la biblioteca cliente de Oracle o en modo thin");
 }
+
+// The session activity window.
+inline QString activityTitle() { return QStringLiteral("Actividad de sesiones"); }
+inline QString activityMenuEntry() { return QStringLiteral("Actividad de sesiones…"); }
+inline QString refreshActivity() { return QStringLiteral("Actualizar"); }
+inline QString refreshActivityTip() { return QStringLiteral("Vuelve a leer las sesiones (F5 actualiza también la ventana principal)"); }
+inline QString hideBackground() { return QStringLiteral("Ocultar procesos de &fondo"); }
+inline QString blockingOnly() { return QStringLiteral("Solo &bloqueos"); }
+inline QString noBlocking() { return QStringLiteral("Ninguna sesión bloquea a otra."); }
+inline QString noStatement() { return QStringLiteral("sin sentencia"); }
+inline QString noSessionSelected() { return QStringLiteral("Seleccione una sesión para ver su sentencia."); }
+inline QString readingStatement() { return QStringLiteral("Leyendo la sentencia…"); }
+// The grid's last column: whom a session waits on, and how many wait on it.
+inline QString blockingColumn() { return QStringLiteral("Bloqueo"); }
+inline QString blockedBy(const QString &sid) { return QStringLiteral("Bloqueada por %1").arg(sid); }
+// `blockedBy` is the session's own blockedBy() text, or null when it waits on nobody.
+inline QString blockingMark(const QString &blockedBy, int direct, int total)
+{
+    QString blocks = QStringLiteral("bloquea a %1").arg(direct);
+    if (total != direct)
+        blocks += QStringLiteral(" (%1 en total)").arg(total);
+    if (!blockedBy.isNull())
+        return blockedBy + QStringLiteral("; ") + blocks;
+    blocks[0] = blocks[0].toUpper();
+    return blocks;
+}
+// The tree of "Solo bloqueos": one line per session.
+inline QStringList blockingTreeTitles()
+{
+    return {QStringLiteral("SID"), QStringLiteral("Usuario"), QStringLiteral("Estado"), QStringLiteral("Evento"),
+            QStringLiteral("SQL id"), QStringLiteral("Bloqueo")};
+}
+// A view the user may not read, and the grant that lets him.
+inline QString viewNotReadable(const QString &view)
+{
+    return QStringLiteral("Este usuario no puede leer %1. Lo permite el rol SELECT_CATALOG_ROLE "
+                          "(o el privilegio SELECT ANY DICTIONARY); pídaselo al administrador.").arg(view);
+}
+
 } // namespace Texts

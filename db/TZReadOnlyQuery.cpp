@@ -52,8 +52,13 @@ QString TZReadOnlyQuery::statementText(const QStringList &lines)
 
 void TZReadOnlyQuery::adoptResult(QueryResult result)
 {
+    adoptResult(std::make_shared<const QueryResult>(std::move(result)));
+}
+
+void TZReadOnlyQuery::adoptResult(std::shared_ptr<const QueryResult> result)
+{
     emit aboutToChange();
-    m_result = std::make_shared<const QueryResult>(std::move(result));
+    m_result = std::move(result);
     m_active = true;
     emit changed();
 }

@@ -41,6 +41,8 @@ public:
     // Makes `result`, produced by running statementText() on the worker, the
     // open result, replacing any current one.
     void adoptResult(QueryResult result);
+    // The same for a result another reader may share: nothing is copied.
+    void adoptResult(std::shared_ptr<const QueryResult> result);
     // Drops the result; does nothing when closed.
     void close();
 

@@ -27,6 +27,7 @@ constexpr CatalogEntry catalog[] = {
     {1012, "not logged on", true},
     {1013, "user requested cancel of current operation", false},
     {1017, "invalid username/password; logon denied", false},
+    {1031, "insufficient privileges", false},
     {1403, "no data found", false},
     {1405, "fetched column value is NULL", true},
     {1406, "fetched column value was truncated", true},

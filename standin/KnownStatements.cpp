@@ -1,8 +1,10 @@
-// The four monitoring queries and the two test queries. The texts are the
+// The four monitoring queries, the activity window's two and the two test
+// queries. The texts are the
 // server's copy, kept apart from the program's on purpose: a change on one
 // side only must fail.
 #include "KnownStatements.h"
 
+#include "ActivityQueries.h"
 #include "MonitoringQueries.h"
 #include "SampleDatabase.h"
 #include "TestTables.h"
@@ -42,6 +44,23 @@ constexpr std::string_view sessionsByUserText =
     "from v$session\r\n"
     "order by osuser\r\n";
 
+constexpr std::string_view sessionActivityText =
+    "select sid \"SID\", serial# \"SERIAL#\", username \"Usuario\", status \"Estado\",\r\n"
+    "osuser \"Usuario SO\", machine \"Máquina\", program \"Programa\",\r\n"
+    "logon_time \"Conexión\", last_call_et \"Segundos en llamada\", sql_id \"SQL id\",\r\n"
+    "wait_class \"Clase de espera\", event \"Evento\", seconds_in_wait \"Segundos en espera\",\r\n"
+    "blocking_session \"Bloqueada por\", type \"Tipo\"\r\n"
+    "from v$session\r\n"
+    "order by sid\r\n";
+
+// The one statement with a literal in it: the SQL id between the two parts.
+constexpr std::string_view sqlTextBefore =
+    "select piece, sql_text from v$sqltext_with_newlines\r\n"
+    "where sql_id = '";
+constexpr std::string_view sqlTextAfter =
+    "'\r\n"
+    "order by address, piece\r\n";
+
 constexpr int levelCount = 10000;
 
 std::vector<Session> sessions(std::optional<std::size_t> generated)
@@ -56,6 +75,11 @@ const KnownStatement statements[] = {
      [](std::optional<std::size_t> generated) { return sessionsByProgram(sessions(generated)); }},
     {sessionsByUserText, true,
      [](std::optional<std::size_t> generated) { return sessionsByUser(sessions(generated)); }},
+    {sessionActivityText, true,
+     [](std::optional<std::size_t> generated) {
+         return generated ? sessionActivity(generatedSessions(*generated), generatedActivity(*generated))
+                          : sessionActivity(sampleSessions(), sampleActivity());
+     }},
     {"select * from torvelan_types order by id\r\n", false,
      [](std::optional<std::size_t>) { return torvelanTypes(); }},
     {"select level n from dual connect by level <= 10000\r\n", false,
@@ -95,6 +119,18 @@ const KnownStatement *findStatement(std::string_view text)
             return &statement;
     }
     return nullptr;
+}
+
+std::optional<std::string> sqlTextRequest(std::string_view text)
+{
+    if (!text.starts_with(sqlTextBefore) || !text.ends_with(sqlTextAfter)
+        || text.size() < sqlTextBefore.size() + sqlTextAfter.size())
+        return std::nullopt;
+    const std::string_view literal =
+        text.substr(sqlTextBefore.size(), text.size() - sqlTextBefore.size() - sqlTextAfter.size());
+    if (literal.find_first_of("'\r\n") != std::string_view::npos)
+        return std::nullopt;
+    return std::string(literal);
 }
 
 int unknownStatementError(std::string_view text)

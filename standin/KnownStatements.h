@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,11 @@ private:
 
 // Null when the server does not know the text.
 const KnownStatement *findStatement(std::string_view text);
+
+// The literal of the statement-text query of the activity window, which
+// reads v$sqltext_with_newlines; nothing for any other text, or when what
+// stands between the quotes is not one plain literal.
+std::optional<std::string> sqlTextRequest(std::string_view text);
 
 // The ORA error the server gives a text it does not know: 900 unless it is a
 // query, then 942.

@@ -102,3 +102,96 @@ std::vector<Session> generatedSessions(std::size_t count)
 }
 
 } // namespace standin
+
+namespace standin {
+namespace {
+
+constexpr DateTime instanceStart{2026, 12, 14, 6, 0, 5, 0};
+
+SessionActivity idle(int sid, int serial, DateTime logon, long seconds)
+{
+    return {sid, serial, false, "INACTIVE", logon, seconds, std::nullopt, "Idle", "SQL*Net message from client",
+            seconds, std::nullopt};
+}
+
+SessionActivity running(int sid, int serial, DateTime logon, long seconds, const char *sqlId, const char *waitClass,
+                        const char *event, long waiting, std::optional<int> blocker = std::nullopt)
+{
+    return {sid, serial, false, "ACTIVE", logon, seconds, sqlId, waitClass, event, waiting, blocker};
+}
+
+} // namespace
+
+const std::vector<SessionActivity> &sampleActivity()
+{
+    static const std::vector<SessionActivity> rows = [] {
+        std::vector<SessionActivity> activity;
+        int sid = 1;
+        for (int process = 0; process < 10; ++process, ++sid) {
+            activity.push_back({sid, 1 + process * 4, true, "ACTIVE", instanceStart, 110000 + process, std::nullopt,
+                                "Idle", "rdbms ipc message", 3, std::nullopt});
+        }
+        activity.insert(activity.end(), {
+            running(21, 3907, {2026, 12, 15, 7, 30, 0, 0}, 5400, "a8m4v2kq9x7wd", "System I/O",
+                    "RMAN backup & recovery I/O", 0),
+            idle(35, 12011, {2026, 12, 15, 8, 2, 11, 0}, 610),
+            running(48, 877, {2026, 12, 15, 9, 14, 52, 0}, 12, "f3k9q2m7x1c5v", "User I/O",
+                    "db file scattered read", 0),
+            idle(57, 5120, {2026, 12, 15, 9, 40, 3, 0}, 95),
+            running(63, 2291, {2026, 12, 15, 10, 1, 44, 0}, 240, "g7s2c4d8h1k6m", "Application",
+                    "enq: TX - row lock contention", 238, 142),
+            running(142, 40433, {2026, 12, 15, 6, 45, 0, 0}, 305, "7h35uxf5uhmm1", "User I/O",
+                    "db file sequential read", 0),
+            running(151, 18806, {2026, 12, 15, 6, 45, 1, 0}, 290, "b6usrg82hwsa3", "Application",
+                    "enq: TX - row lock contention", 290, 142),
+            idle(163, 7, {2026, 12, 15, 6, 45, 2, 0}, 1800),
+            running(170, 22, {2026, 12, 15, 10, 5, 9, 0}, 0, "0xqrmm4ug5w8c", "Network",
+                    "SQL*Net message to client", 0),
+            running(96, 61002, {2026, 12, 15, 2, 0, 0, 0}, 180, "c2ws1m0z9p4rn", "Application",
+                    "enq: TX - row lock contention", 178, 63),
+        });
+        return activity;
+    }();
+    return rows;
+}
+
+std::vector<SessionActivity> generatedActivity(std::size_t count)
+{
+    const std::vector<PooledStatement> &pool = sharedPool();
+    std::vector<SessionActivity> activity;
+    activity.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int sid = int(i) + 1;
+        const DateTime logon{2026, 12, 15, int(i % 24), int(i % 60), int((i * 7) % 60), 0};
+        SessionActivity session = i % 5 == 0
+            ? running(sid, int((i * 7) % 65535) + 1, logon, long(i % 3600), pool[i % pool.size()].sqlId.c_str(),
+                      "User I/O", "db file sequential read", long(i % 10))
+            : idle(sid, int((i * 7) % 65535) + 1, logon, long(i % 3600));
+        if (i % 500 == 1) {
+            session.status = "ACTIVE";
+            session.waitClass = "Application";
+            session.event = "enq: TX - row lock contention";
+            session.blockingSession = sid - 1;
+        }
+        activity.push_back(std::move(session));
+    }
+    return activity;
+}
+
+const std::vector<PooledStatement> &sharedPool()
+{
+    static const std::vector<PooledStatement> statements = {
+        {"a8m4v2kq9x7wd", "BEGIN sys.dbms_backup_restore.backupPieceCreate(:fname, :handle, :pieceno); END;"},
+        {"f3k9q2m7x1c5v", "select owner, object_name, object_type from dba_objects where owner = 'VENTAS'"},
+        {"g7s2c4d8h1k6m", "UPDATE ventas.pedidos SET prioridad = 1\nWHERE cliente_id = :b1"},
+        {"7h35uxf5uhmm1",
+         "UPDATE ventas.pedidos SET estado = 'FACTURADO', fecha_factura = SYSDATE\n"
+         "WHERE estado = 'ENVIADO' AND fecha_envio < TRUNC(SYSDATE) - 30"},
+        {"b6usrg82hwsa3", "UPDATE ventas.pedidos SET estado = 'ANULADO' WHERE id = :b1"},
+        {"0xqrmm4ug5w8c", "select id, cliente_id, total from ventas.pedidos where fecha > sysdate - 1"},
+        {"c2ws1m0z9p4rn", "DELETE FROM ventas.pedidos_tmp WHERE lote = :b1"},
+    };
+    return statements;
+}
+
+} // namespace standin

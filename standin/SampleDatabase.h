@@ -2,6 +2,8 @@
 // TORVELAN: tablespaces, data files, free extents and sessions.
 #pragma once
 
+#include "ResultTable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,6 +38,27 @@ struct Session {
     std::optional<std::string> program;
 };
 
+// What v$session says a session is doing, one per Session in the same order.
+struct SessionActivity {
+    int sid = 0;
+    int serial = 0;
+    bool background = false; // TYPE: BACKGROUND, else USER
+    std::string status;      // ACTIVE, INACTIVE
+    DateTime logonTime;
+    long secondsInCall = 0;  // LAST_CALL_ET
+    std::optional<std::string> sqlId;
+    std::string waitClass;
+    std::string event;
+    long secondsInWait = 0;
+    std::optional<int> blockingSession; // a SID
+};
+
+// A statement in the shared pool: its SQL id and its text.
+struct PooledStatement {
+    std::string sqlId;
+    std::string text;
+};
+
 const std::vector<Tablespace> &sampleTablespaces();
 const std::vector<DataFile> &sampleDataFiles();
 const std::vector<FreeExtent> &sampleFreeExtents();
@@ -44,5 +67,15 @@ const std::vector<Session> &sampleSessions();
 // `count` made-up sessions of varied users, machines and programs, some
 // without a program and a few without an OS user, the same for the same count.
 std::vector<Session> generatedSessions(std::size_t count);
+
+// The activity of sampleSessions(): the background processes idle, a few
+// sessions without a statement, and one blocking chain: SID 142 blocks 151
+// and 63, and 63 blocks 96.
+const std::vector<SessionActivity> &sampleActivity();
+// The activity of generatedSessions(count): one in five active with a
+// statement of the pool, and every 500th session blocked by the one before it.
+std::vector<SessionActivity> generatedActivity(std::size_t count);
+// The statements the sample sessions run, texts longer than one 64-byte piece among them.
+const std::vector<PooledStatement> &sharedPool();
 
 } // namespace standin

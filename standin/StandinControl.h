@@ -11,9 +11,15 @@
 // - accounts system/manager (reads DBA_ and V$ views), scott/tiger (reads
 //   neither: ORA-00942), locked/locked (ORA-28000), expiring/expiring (logs on
 //   with OCI_SUCCESS_WITH_INFO and ORA-28002); user names in any case;
-// - the four monitoring statements, "select * from torvelan_types order by id"
-//   and "select level n from dual connect by level <= 10000", byte for byte
-//   with CR LF after every line; other text fails with ORA-00942 or ORA-00900.
+// - the four monitoring statements, the activity window's sessions statement
+//   and its statement-text query (any plain literal as the SQL id; no rows
+//   for an id not in the sample's shared pool), "select * from torvelan_types
+//   order by id" and "select level n from dual connect by level <= 10000",
+//   byte for byte with CR LF after every line; other text fails with
+//   ORA-00942 or ORA-00900;
+// - in v$session, the sample's blocking chain: SID 142 blocks 151 and 63,
+//   and 63 blocks 96; SIDs 35, 57 and 163 run no statement; SIDs 1 to 10
+//   are background processes.
 // Misuse (OCI_INVALID_HANDLE, or an ORA error only a faulty caller gets, such
 // as ORA-24338, ORA-24374 or ORA-01010) is counted: freeing a null or freed
 // handle, and ending a session through a service context whose session

@@ -4,6 +4,7 @@
 
 #include "Call.h"
 #include "DefinePlacement.h"
+#include "ActivityQueries.h"
 #include "KnownStatements.h"
 #include "RowFetcher.h"
 
@@ -51,11 +52,13 @@ void runStatement(LibraryState &state, StmtHandle &stmt, const Login &login)
     if (const StatementFault *fault = FaultSet::matching(state.faults.execute, stmt.text))
         stmt.connection->failWith(fault->code);
     const KnownStatement *known = findStatement(stmt.text);
-    if (!known)
+    const std::optional<std::string> sqlId = known ? std::nullopt : sqlTextRequest(stmt.text);
+    if (!known && !sqlId)
         raise(unknownStatementError(stmt.text));
-    if (known->readsDictionary && !login.privileged)
+    if ((sqlId || known->readsDictionary) && !login.privileged)
         raise(942);
-    stmt.result = state.answers.answer(*known, state.faults.sessions);
+    stmt.result = known ? state.answers.answer(*known, state.faults.sessions)
+                        : std::make_shared<const ResultTable>(sqlTextPieces(*sqlId));
     if (const int characters = FaultSet::amountFor(state.faults.describeChars, stmt.text))
         stmt.result = understated(*stmt.result, characters);
     if (const StatementFault *fault = FaultSet::matching(state.faults.fetch, stmt.text)) {

@@ -1,12 +1,15 @@
 #include "UnidadMenuPrincipal.h"
 #include "ui_UnidadMenuPrincipal.h"
 
+#include "ActivityWindow.h"
 #include "EdgeAnchors.h"
 #include "ErrorBox.h"
 #include "Failure.h"
 #include "PanelSettings.h"
 #include "TabMarks.h"
+#include "Texts.h"
 
+#include <QAction>
 #include <QShortcut>
 #include <QShowEvent>
 
@@ -54,9 +57,47 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     });
     // Escape cancels only what runs; otherwise it does nothing, as designed.
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, &m_monitor, &DatabaseMonitor::cancel);
+    addActivityAction();
 }
 
-TformMenuPrincipal::~TformMenuPrincipal() = default;
+// The activity window reads through the monitor, which goes before the
+// window's children do.
+TformMenuPrincipal::~TformMenuPrincipal()
+{
+    delete m_activityWindow;
+}
+
+// One action for the shortcut and both sessions grids' menus: a shortcut
+// held by one action is never ambiguous.
+void TformMenuPrincipal::addActivityAction()
+{
+    m_openActivity = new QAction(Texts::activityMenuEntry(), this);
+    m_openActivity->setObjectName(QStringLiteral("abrirActividad"));
+    m_openActivity->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    m_openActivity->setShortcutContext(Qt::WindowShortcut);
+    m_openActivity->setEnabled(false);
+    connect(m_openActivity, &QAction::triggered, this, &TformMenuPrincipal::showActivityWindow);
+    addAction(m_openActivity);
+    for (QWidget *grid : {static_cast<QWidget *>(ui->tablaConexionesProgramas), static_cast<QWidget *>(ui->tablaConexionesUsuarios)}) {
+        auto *separator = new QAction(grid);
+        separator->setSeparator(true);
+        grid->addAction(separator);
+        grid->addAction(m_openActivity);
+    }
+}
+
+void TformMenuPrincipal::showActivityWindow()
+{
+    if (!m_monitor.conexionBD().isConnected())
+        return;
+    if (!m_activityWindow) {
+        m_activityWindow = new ActivityWindow(m_monitor, this);
+        connect(m_activityWindow, &ActivityWindow::refreshRequested, this, &TformMenuPrincipal::refreshViews);
+    }
+    m_activityWindow->show();
+    m_activityWindow->raise();
+    m_activityWindow->activateWindow();
+}
 
 void TformMenuPrincipal::bConectarClick()
 {
@@ -96,6 +137,9 @@ void TformMenuPrincipal::showActivity(DatabaseMonitor::Activity activity)
     const bool connected = m_monitor.conexionBD().isConnected();
     m_live->showActivity(activity, connected);
     m_marks->showActivity(activity, connected);
+    m_openActivity->setEnabled(connected);
+    if (!connected && m_activityWindow)
+        m_activityWindow->close();
 }
 
 void TformMenuPrincipal::FormShow()

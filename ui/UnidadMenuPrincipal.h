@@ -7,19 +7,25 @@
 // button cancels a connect or closes the session during a refresh, and Escape
 // cancels.
 // F5 and the corner's refresh button run the views again; the corner's
-// interval runs them on a timer. After a refresh that failed partway, the
-// tabs of the views it did not fill are marked. The corner's menu chooses the
-// path to the server (the client library or thin mode), remembered between
-// runs; the command line may choose another for one run.
+// interval runs them on a timer. While connected, Ctrl+D or the sessions
+// grids' context menu opens the session activity window (one at a time),
+// which those refreshes fill too and a disconnect closes. After a refresh
+// that failed partway, the tabs of the views it did not fill are marked. The
+// corner's menu chooses the path to the server (the client library or thin
+// mode), remembered between runs; the command line may choose another for
+// one run.
 #pragma once
 
 #include "ConnectionToggle.h"
 #include "DatabaseMonitor.h"
 #include "LiveControls.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
+class ActivityWindow;
+class QAction;
 class TabMarks;
 
 namespace Ui {
@@ -63,11 +69,15 @@ private:
     void rememberPanelTexts(const PanelTexts &texts) override;
 
     void showActivity(DatabaseMonitor::Activity activity);
+    void addActivityAction();
+    void showActivityWindow();
 
     void restorePanelTexts();
 
     std::unique_ptr<Ui::TformMenuPrincipal> ui;
     LiveControls *m_live;
     TabMarks *m_marks;
+    QAction *m_openActivity = nullptr;
+    QPointer<ActivityWindow> m_activityWindow;
     DatabaseMonitor m_monitor;
 };

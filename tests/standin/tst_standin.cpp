@@ -1,6 +1,7 @@
 // The stand-in client library driven through its C entry points, as the
 // program's binding drives the real client: the sample data, the strictness
 // that catches binding faults, the accounts and the injected faults.
+#include "ActivityStatements.h"
 #include "MonitoringStatements.h"
 #include "EntryPoints.h"
 #include "OciApi.h"
@@ -35,6 +36,7 @@ const QByteArray tablespacesSql = sent(MonitoringStatements::tablespaces);
 const QByteArray dataFilesSql = sent(MonitoringStatements::dataFiles);
 const QByteArray sessionsByProgramSql = sent(MonitoringStatements::sessionsByProgram);
 const QByteArray sessionsByUserSql = sent(MonitoringStatements::sessionsByUser);
+const QByteArray activitySql = sent(ActivityStatements::sessions);
 const char *const typesSql = "select * from torvelan_types order by id\r\n";
 const char *const levelsSql = "select level n from dual connect by level <= 10000\r\n";
 
@@ -630,6 +632,17 @@ void tst_Standin::answersOnlyKnownStatements_data()
                                    << QByteArray("select * from dual\r\n") << 942;
     QTest::newRow("not a query") << QByteArray("system") << QByteArray("manager")
                                  << QByteArray("  DELETE FROM scott.emp\r\n") << 900;
+    QTest::newRow("the sessions' activity") << QByteArray("system") << QByteArray("manager") << activitySql << 0;
+    QTest::newRow("scott may not read it") << QByteArray("scott") << QByteArray("tiger") << activitySql << 942;
+    const QByteArray statementText = *ActivityStatements::sqlTextStatement(u"7h35uxf5uhmm1");
+    QTest::newRow("a statement's text") << QByteArray("system") << QByteArray("manager") << statementText << 0;
+    QTest::newRow("nor that") << QByteArray("scott") << QByteArray("tiger") << statementText << 942;
+    QTest::newRow("an id nobody runs") << QByteArray("system") << QByteArray("manager")
+                                       << *ActivityStatements::sqlTextStatement(u"0000000000000") << 0;
+    // A server would run whatever the quotes let in; this one knows only a plain literal.
+    QTest::newRow("a literal broken open") << QByteArray("system") << QByteArray("manager")
+                                           << QByteArray(statementText).replace("7h35uxf5uhmm1", "x' or 'a' = 'a")
+                                           << 942;
 }
 
 void tst_Standin::answersOnlyKnownStatements()
@@ -987,6 +1000,13 @@ void tst_Standin::generatesSessions()
     QVERIFY(firstNull != osusers.end());
     QVERIFY(std::is_sorted(osusers.begin(), firstNull));
     QVERIFY(std::all_of(firstNull, osusers.end(), [](const QByteArray &u) { return u == "<NULL>"; }));
+
+    // The activity window's view of the same sessions: by SID, a blocked one in every 500.
+    const QList<Row> activity = queryText(c, activitySql);
+    QCOMPARE(activity.size(), 3000);
+    QCOMPARE(activity.first()[0], QByteArray("1"));
+    QCOMPARE(activity.last()[0], QByteArray("3000"));
+    QCOMPARE(std::count_if(activity.begin(), activity.end(), [](const Row &r) { return r[13] != "<NULL>"; }), 6);
     c.close();
 }
 
