@@ -133,6 +133,22 @@ std::optional<std::string> sqlTextRequest(std::string_view text)
     return std::string(literal);
 }
 
+StatementAnswer answerStatement(std::string_view text, bool privileged, AnswerCache &answers,
+                                std::optional<std::size_t> generatedSessions)
+{
+    if (const KnownStatement *known = findStatement(text)) {
+        if (known->readsDictionary && !privileged)
+            return {942, nullptr};
+        return {0, answers.answer(*known, generatedSessions)};
+    }
+    if (const std::optional<std::string> sqlId = sqlTextRequest(text)) {
+        if (!privileged)
+            return {942, nullptr};
+        return {0, std::make_shared<const ResultTable>(sqlTextPieces(*sqlId))};
+    }
+    return {unknownStatementError(text), nullptr};
+}
+
 int unknownStatementError(std::string_view text)
 {
     return leadingKeyword(text) == "select" ? 942 : 900;

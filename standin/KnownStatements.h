@@ -46,6 +46,16 @@ const KnownStatement *findStatement(std::string_view text);
 // stands between the quotes is not one plain literal.
 std::optional<std::string> sqlTextRequest(std::string_view text);
 
+// What the server makes of a statement text: its rows, or the ORA error it
+// gives (a text it does not know, or the dictionary read by an account that
+// may not).
+struct StatementAnswer {
+    int code = 0;
+    std::shared_ptr<const ResultTable> result; // null when code is not 0
+};
+StatementAnswer answerStatement(std::string_view text, bool privileged, AnswerCache &answers,
+                                std::optional<std::size_t> generatedSessions);
+
 // The ORA error the server gives a text it does not know: 900 unless it is a
 // query, then 942.
 int unknownStatementError(std::string_view text);

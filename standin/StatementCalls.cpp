@@ -4,7 +4,6 @@
 
 #include "Call.h"
 #include "DefinePlacement.h"
-#include "ActivityQueries.h"
 #include "KnownStatements.h"
 #include "RowFetcher.h"
 
@@ -51,14 +50,10 @@ void runStatement(LibraryState &state, StmtHandle &stmt, const Login &login)
 
     if (const StatementFault *fault = FaultSet::matching(state.faults.execute, stmt.text))
         stmt.connection->failWith(fault->code);
-    const KnownStatement *known = findStatement(stmt.text);
-    const std::optional<std::string> sqlId = known ? std::nullopt : sqlTextRequest(stmt.text);
-    if (!known && !sqlId)
-        raise(unknownStatementError(stmt.text));
-    if ((sqlId || known->readsDictionary) && !login.privileged)
-        raise(942);
-    stmt.result = known ? state.answers.answer(*known, state.faults.sessions)
-                        : std::make_shared<const ResultTable>(sqlTextPieces(*sqlId));
+    StatementAnswer answer = answerStatement(stmt.text, login.privileged, state.answers, state.faults.sessions);
+    if (answer.code != 0)
+        raise(answer.code);
+    stmt.result = std::move(answer.result);
     if (const int characters = FaultSet::amountFor(state.faults.describeChars, stmt.text))
         stmt.result = understated(*stmt.result, characters);
     if (const StatementFault *fault = FaultSet::matching(state.faults.fetch, stmt.text)) {

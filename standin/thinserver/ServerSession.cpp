@@ -20,7 +20,6 @@ namespace o5logon = thinwire::o5logon;
 constexpr int noDataFound = 1403;
 constexpr int userCancel = 1013;
 constexpr int invalidCursor = 1001;
-constexpr int tableOrViewMissing = 942;
 constexpr int invalidLogon = 1017;
 constexpr int passwordExpiring = 28002;
 
@@ -228,13 +227,9 @@ void ServerSession::execute(const ExecuteRequest &request)
     }
     const std::string &text = *request.sql;
     m_log.write("execute " + firstLine(text));
-    const KnownStatement *statement = findStatement(text);
-    int code = 0;
-    if (!statement)
-        code = unknownStatementError(text);
-    else if (statement->readsDictionary && !m_privileged)
-        code = tableOrViewMissing;
-    else if (const StatementFault *fault = FaultSet::matching(m_faults.statements.execute, text))
+    StatementAnswer answer = answerStatement(text, m_privileged, m_answers, m_faults.statements.sessions);
+    int code = answer.code;
+    if (const StatementFault *fault = FaultSet::matching(m_faults.statements.execute, text); code == 0 && fault)
         code = fault->code;
     if (waitOrBreak(FaultSet::amountFor(m_faults.statements.executeDelays, text)))
         code = userCancel;
@@ -244,7 +239,7 @@ void ServerSession::execute(const ExecuteRequest &request)
     }
     const std::uint32_t id = request.cursorId != 0 ? request.cursorId : m_nextCursorId++;
     Cursor &cursor = m_cursors[id];
-    cursor = {text, m_answers.answer(*statement, m_faults.statements.sessions), 0};
+    cursor = {text, std::move(answer.result), 0};
     ByteWriter out;
     writeDescribeInfo(out, cursor.result->columns, m_fieldVersion);
     deliverRows(id, cursor, request.rowsWanted, out);

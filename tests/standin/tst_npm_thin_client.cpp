@@ -2,10 +2,12 @@
 // node) against the protocol stand-in server: what it reads must be the
 // sample database cell for cell, and every fault must reach it the way a
 // real server's would.
+#include "ActivityStatements.h"
 #include "CellText.h"
 #include "KnownStatements.h"
 #include "MonitoringStatements.h"
 #include "NumberEncoding.h"
+#include "SampleDatabase.h"
 #include "ThinServer.h"
 
 #include <QJsonArray>
@@ -53,11 +55,12 @@ QJsonValue expectedCell(const standin::ColumnDescription &column, const standin:
 // What the sample database answers `sql`, in the cases file's form.
 QJsonObject expectedAnswer(const QString &name, const QByteArray &sql, std::optional<std::size_t> sessions)
 {
-    const standin::KnownStatement *statement = standin::findStatement(std::string_view(sql.constData(), sql.size()));
-    if (!statement)
-        return {};
     standin::AnswerCache answers;
-    const std::shared_ptr<const standin::ResultTable> table = answers.answer(*statement, sessions);
+    const standin::StatementAnswer answer =
+        standin::answerStatement(std::string_view(sql.constData(), sql.size()), true, answers, sessions);
+    if (!answer.result)
+        return {};
+    const std::shared_ptr<const standin::ResultTable> &table = answer.result;
     QJsonArray columns;
     for (const standin::ColumnDescription &column : table->columns)
         columns.append(QString::fromStdString(column.name));
@@ -131,7 +134,7 @@ void tst_npm_thin_client::sampleDatabaseAsRead_data()
     QTest::newRow("1000 made-up sessions") << QStringLiteral("sessions=1000") << 1000;
 }
 
-// The four views' statements and the table of every column type, read in
+// The four views' statements, the activity window's and the table of every column type, read in
 // full by the npm client, equal what the sample database holds.
 void tst_npm_thin_client::sampleDatabaseAsRead()
 {
@@ -144,6 +147,10 @@ void tst_npm_thin_client::sampleDatabaseAsRead()
         expectedAnswer(QStringLiteral("data files"), sent(MonitoringStatements::dataFiles), generated),
         expectedAnswer(QStringLiteral("sessions by program"), sent(MonitoringStatements::sessionsByProgram), generated),
         expectedAnswer(QStringLiteral("sessions by user"), sent(MonitoringStatements::sessionsByUser), generated),
+        expectedAnswer(QStringLiteral("session activity"), sent(ActivityStatements::sessions), generated),
+        expectedAnswer(QStringLiteral("statement text"),
+                       *ActivityStatements::sqlTextStatement(QString::fromStdString(standin::sharedPool().front().sqlId)),
+                       generated),
         expectedAnswer(QStringLiteral("column types"), "select * from torvelan_types order by id\r\n", generated),
     };
     for (const QJsonValue &answer : cases)
