@@ -6,6 +6,7 @@
 #include "ClientLibrary.h"
 #include "DbLogging.h"
 #include "DpiError.h"
+#include "DpiQuery.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -118,6 +119,11 @@ std::optional<Failure> DpiConnection::closeOnce() noexcept
         dpiConn_release(conn);
     }
     return failure;
+}
+
+QueryResult DpiConnection::run(const QByteArray &statement, const std::function<bool()> &cancelled)
+{
+    return runQuery(*this, statement, cancelled);
 }
 
 void DpiConnection::close()

@@ -1,7 +1,7 @@
 #include "WorkerSession.h"
 
 #include "DbLogging.h"
-#include "DpiQuery.h"
+#include "DpiConnection.h"
 #include "Failure.h"
 
 #include <utility>
@@ -30,7 +30,7 @@ QueryResult WorkerSession::run(const QByteArray &statement, const std::function<
 {
     if (!m_session)
         throw Failure("Not connected", 0, true);
-    return runQuery(*m_session, statement, cancelled);
+    return m_session->run(statement, cancelled);
 }
 
 void WorkerSession::close()
@@ -38,6 +38,6 @@ void WorkerSession::close()
     if (!m_session)
         return;
     // The session object goes whether or not its close succeeded.
-    const std::shared_ptr<DpiConnection> session = std::exchange(m_session, nullptr);
+    const std::shared_ptr<ServerSession> session = std::exchange(m_session, nullptr);
     session->close();
 }
