@@ -1,0 +1,18 @@
+// The wire library's one error: bytes that break the protocol's rules
+// (cut short, a length or a field out of range, an unknown packet), or a
+// logon whose keys do not agree. The session turns it into the program's
+// Failure where it meets the rest of db/; the stand-in server into a refusal.
+// Threads: any.
+#pragma once
+
+#include <stdexcept>
+
+namespace thinwire {
+
+class WireError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace thinwire
