@@ -44,4 +44,13 @@ LogonVerdict checkLogon(std::string_view user, std::string_view password)
     return {1017, false};
 }
 
+std::optional<std::string_view> accountPassword(std::string_view user)
+{
+    for (const Account &account : accounts) {
+        if (sameUser(user, account.user))
+            return account.password;
+    }
+    return std::nullopt;
+}
+
 } // namespace standin

@@ -2,6 +2,7 @@
 // name and password is answered.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace standin {
@@ -14,5 +15,9 @@ struct LogonVerdict {
 // User names match case-insensitively (the server upper-cases unquoted
 // names), passwords exactly.
 LogonVerdict checkLogon(std::string_view user, std::string_view password);
+
+// The password of the account named `user`, for a server that derives its
+// logon verifier from it; empty for an unknown user.
+std::optional<std::string_view> accountPassword(std::string_view user);
 
 } // namespace standin

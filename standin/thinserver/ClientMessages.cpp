@@ -1,0 +1,244 @@
+#include "ClientMessages.h"
+
+#include "PacketChannel.h"
+
+namespace standin {
+namespace {
+
+using thinwire::ByteReader;
+
+constexpr std::uint16_t utf8Charset = 873;
+constexpr std::size_t timeZoneRuntimeCap = 1;
+constexpr std::uint8_t timeZoneExtended = 0x01;
+constexpr std::size_t timeZoneBytes = 11;
+constexpr std::uint8_t lowestProtocolVersion = 6;
+
+// Execute options.
+constexpr std::uint32_t optionBind = 0x08;
+constexpr std::uint32_t optionDefine = 0x10;
+constexpr std::uint32_t optionExecute = 0x20;
+constexpr std::uint32_t optionFetch = 0x40;
+constexpr std::size_t executeArrayLength = 13;
+
+void expectType(ByteReader &reader, std::uint8_t type)
+{
+    const std::uint8_t got = reader.takeU8();
+    if (got != type)
+        throw ProtocolViolation("message type " + std::to_string(got) + " where " + std::to_string(type)
+                                + " belongs");
+}
+
+void expectEnd(const ByteReader &reader, const char *what)
+{
+    if (!reader.atEnd())
+        throw ProtocolViolation(std::to_string(reader.remaining()) + " bytes after the " + what);
+}
+
+std::uint16_t takeLittleEndian16(ByteReader &reader)
+{
+    const std::uint8_t low = reader.takeU8();
+    return std::uint16_t(reader.takeU8() << 8 | low);
+}
+
+std::string takeText(ByteReader &reader)
+{
+    const std::optional<thinwire::Bytes> bytes = reader.takeBytesWithLength();
+    return bytes ? std::string(thinwire::textOf(*bytes)) : std::string();
+}
+
+LogonRequest readLogon(ByteReader &reader, bool phaseTwo)
+{
+    LogonRequest logon;
+    logon.phaseTwo = phaseTwo;
+    const bool hasUser = reader.takeU8() != 0;
+    const std::uint32_t userLength = reader.takeUb4();
+    logon.mode = reader.takeUb4();
+    if (reader.takeU8() != 1)
+        throw ProtocolViolation("logon without its key/value pairs");
+    const std::uint32_t pairs = reader.takeUb4();
+    reader.skip(2); // the pointers of the pair arrays
+    if (hasUser) {
+        logon.user = takeText(reader);
+        if (logon.user.size() != userLength)
+            throw ProtocolViolation("logon user name of another length than announced");
+    }
+    for (std::uint32_t i = 0; i < pairs; ++i) {
+        thinwire::KeyValue pair = reader.takeKeyValue();
+        logon.values[pair.key] = std::move(pair.value);
+    }
+    return logon;
+}
+
+ExecuteRequest readExecute(ByteReader &reader, std::uint8_t fieldVersion)
+{
+    ExecuteRequest execute;
+    execute.options = reader.takeUb4();
+    execute.cursorId = reader.takeUb4();
+    const bool hasSql = reader.takeU8() != 0;
+    const std::uint32_t sqlLength = reader.takeUb4();
+    reader.skip(1); // pointer to the array of integers
+    if (reader.takeUb4() != executeArrayLength)
+        throw ProtocolViolation("execute with an integer array of another length");
+    reader.skip(3); // output pointers and the prefetch buffer size
+    const std::uint32_t iterations = reader.takeUb4();
+    reader.takeUb4(); // longest LONG value
+    reader.skip(1);
+    const std::uint32_t binds = reader.takeUb4();
+    reader.skip(5);
+    reader.skip(1);
+    const std::uint32_t defines = reader.takeUb4();
+    reader.takeUb4(); // registration id, low half
+    reader.skip(3);
+    reader.takeUb4();
+    reader.skip(1);
+    reader.takeUb4();
+    reader.takeUb4(); // registration id, high half
+    reader.skip(1);
+    reader.takeUb4(); // DML row counts
+    reader.skip(1);
+    if (fieldVersion >= ttc::fieldVersion12_2) {
+        reader.skip(1);
+        reader.takeUb4(); // SQL signature
+        reader.skip(1);
+        reader.takeUb4(); // SQL id
+        reader.skip(1);
+        if (fieldVersion >= ttc::fieldVersion12_2Ext1) {
+            reader.skip(1);
+            reader.takeUb4(); // chunk ids
+        }
+    }
+    if (hasSql) {
+        execute.sql = takeText(reader);
+        if (execute.sql->size() != sqlLength)
+            throw ProtocolViolation("statement text of another length than announced");
+    }
+    for (std::size_t i = 0; i < executeArrayLength; ++i)
+        reader.takeUb4();
+    if (binds != 0 || (execute.options & optionBind))
+        throw ProtocolViolation("bind variables, which none of the known statements has");
+    if (defines != 0 || (execute.options & optionDefine))
+        throw ProtocolViolation("column defines, which this server does not serve");
+    if (!(execute.options & optionExecute))
+        throw ProtocolViolation("a parse or describe without execute, which this server does not serve");
+    if (!execute.sql && execute.cursorId == 0)
+        throw ProtocolViolation("execute without a statement or a cursor");
+    execute.rowsWanted = (execute.options & optionFetch) ? iterations : 0;
+    return execute;
+}
+
+std::vector<std::uint32_t> readCursorList(ByteReader &reader)
+{
+    reader.skip(1); // pointer
+    const std::uint32_t count = reader.takeUb4();
+    std::vector<std::uint32_t> cursors;
+    for (std::uint32_t i = 0; i < count; ++i)
+        cursors.push_back(reader.takeUb4());
+    return cursors;
+}
+
+} // namespace
+
+ProtocolRequest readProtocolRequest(ByteReader &reader)
+{
+    expectType(reader, ttc::Protocol);
+    if (reader.takeU8() < lowestProtocolVersion)
+        throw ProtocolViolation("protocol version below 8.1");
+    while (reader.takeU8() != 0) {
+        // further versions the client speaks
+    }
+    ProtocolRequest request;
+    for (std::uint8_t c = reader.takeU8(); c != 0; c = reader.takeU8())
+        request.driverName.push_back(static_cast<char>(c));
+    expectEnd(reader, "protocol message");
+    return request;
+}
+
+DataTypesRequest readDataTypesRequest(ByteReader &reader)
+{
+    expectType(reader, ttc::DataTypes);
+    if (takeLittleEndian16(reader) != utf8Charset || takeLittleEndian16(reader) != utf8Charset)
+        throw ProtocolViolation("a client character set other than AL32UTF8");
+    reader.skip(1); // encoding flags
+    DataTypesRequest request;
+    const std::optional<thinwire::Bytes> compileCaps = reader.takeBytesWithLength();
+    const std::optional<thinwire::Bytes> runtimeCaps = reader.takeBytesWithLength();
+    if (!compileCaps || compileCaps->size() <= 7 || !runtimeCaps || runtimeCaps->size() <= timeZoneRuntimeCap)
+        throw ProtocolViolation("data types message without capabilities");
+    request.fieldVersion = (*compileCaps)[7];
+    request.timeZoneSent = ((*runtimeCaps)[timeZoneRuntimeCap] & timeZoneExtended) != 0;
+    if (request.timeZoneSent)
+        reader.skip(timeZoneBytes);
+    for (std::uint16_t type = reader.takeU16(); type != 0; type = reader.takeU16()) {
+        const std::uint16_t conversion = reader.takeU16();
+        const std::uint16_t representation = reader.takeU16();
+        reader.takeU16();
+        request.types.push_back({type, conversion, representation});
+    }
+    expectEnd(reader, "data types message");
+    return request;
+}
+
+CallRequest readCallRequest(ByteReader &reader, std::uint8_t fieldVersion, std::uint8_t expectedSequence,
+                            std::uint8_t &nextSequence)
+{
+    CallRequest request;
+    for (;;) {
+        const std::uint8_t type = reader.takeU8();
+        if (type != ttc::Function && type != ttc::Piggyback)
+            throw ProtocolViolation("message type " + std::to_string(type) + " where a call belongs");
+        const std::uint8_t function = reader.takeU8();
+        const std::uint8_t sequence = reader.takeU8();
+        if (sequence != expectedSequence)
+            throw ProtocolViolation("sequence number " + std::to_string(sequence) + " where "
+                                    + std::to_string(expectedSequence) + " comes next");
+        expectedSequence = std::uint8_t(expectedSequence + 1);
+        if (type == ttc::Piggyback) {
+            if (function != ttc::CloseCursors && function != ttc::CancelCursors)
+                throw ProtocolViolation("piggybacked function " + std::to_string(function));
+            const std::vector<std::uint32_t> cursors = readCursorList(reader);
+            request.cursorsToClose.insert(request.cursorsToClose.end(), cursors.begin(), cursors.end());
+            continue;
+        }
+        request.sequence = sequence;
+        switch (function) {
+        case ttc::LogonPhaseOne:
+        case ttc::LogonPhaseTwo:
+            request.call = readLogon(reader, function == ttc::LogonPhaseTwo);
+            break;
+        case ttc::Execute:
+            request.call = readExecute(reader, fieldVersion);
+            break;
+        case ttc::Reexecute:
+        case ttc::ReexecuteAndFetch: {
+            ReexecuteRequest reexecute;
+            reexecute.cursorId = reader.takeUb4();
+            reexecute.rowsWanted = reader.takeUb4();
+            reader.takeUb4();
+            reader.takeUb4();
+            reexecute.withRows = function == ttc::ReexecuteAndFetch;
+            request.call = reexecute;
+            break;
+        }
+        case ttc::Fetch: {
+            FetchRequest fetch;
+            fetch.cursorId = reader.takeUb4();
+            fetch.rowsWanted = reader.takeUb4();
+            request.call = fetch;
+            break;
+        }
+        case ttc::Logoff:
+        case ttc::Commit:
+        case ttc::Rollback:
+        case ttc::Ping:
+            request.call = PlainCall{function};
+            break;
+        default:
+            throw ProtocolViolation("function " + std::to_string(function));
+        }
+        expectEnd(reader, "call");
+        nextSequence = expectedSequence;
+        return request;
+    }
+}
+
+} // namespace standin

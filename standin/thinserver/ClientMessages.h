@@ -1,0 +1,113 @@
+// The TTC messages a thin client sends, as the server reads them: one request
+// is the bytes of the DATA packets up to the end of its last message. A
+// request that does not parse, or holds something this server does not
+// serve, throws (WireError from the reader, ProtocolViolation here).
+// Worker thread of the connection.
+#pragma once
+
+#include "ByteReader.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace standin {
+
+// TTC message types and function codes the server knows.
+namespace ttc {
+enum MessageType : std::uint8_t {
+    Protocol = 1,
+    DataTypes = 2,
+    Function = 3,
+    Error = 4,
+    RowHeader = 6,
+    RowData = 7,
+    Parameter = 8,
+    Status = 9,
+    Warning = 15,
+    DescribeInfo = 16,
+    Piggyback = 17,
+};
+enum FunctionCode : std::uint8_t {
+    Reexecute = 4,
+    Fetch = 5,
+    Logoff = 9,
+    Commit = 14,
+    Rollback = 15,
+    ReexecuteAndFetch = 78,
+    Execute = 94,
+    CloseCursors = 105,
+    LogonPhaseTwo = 115,
+    LogonPhaseOne = 118,
+    CancelCursors = 120,
+    Ping = 147,
+};
+// The compile capabilities' field version: which optional fields messages carry.
+constexpr std::uint8_t fieldVersion12_1 = 7;
+constexpr std::uint8_t fieldVersion12_2 = 8;
+constexpr std::uint8_t fieldVersion12_2Ext1 = 9;
+} // namespace ttc
+
+struct ProtocolRequest {
+    std::string driverName;
+};
+
+struct DataTypesRequest {
+    std::uint8_t fieldVersion = 0;
+    bool timeZoneSent = false;
+    // (type, conversion type, representation) as the client lists them.
+    std::vector<std::array<std::uint16_t, 3>> types;
+};
+
+struct LogonRequest {
+    bool phaseTwo = false;
+    std::string user;
+    std::uint32_t mode = 0;
+    std::map<std::string, std::string> values;
+};
+
+struct ExecuteRequest {
+    std::uint32_t options = 0;
+    std::uint32_t cursorId = 0;
+    std::optional<std::string> sql; // with the parse option
+    std::uint32_t rowsWanted = 0;   // rows to fetch with the execute
+};
+
+// Re-executes an open cursor, with rows (function 78) or without (function 4).
+struct ReexecuteRequest {
+    std::uint32_t cursorId = 0;
+    std::uint32_t rowsWanted = 0;
+    bool withRows = false;
+};
+
+struct FetchRequest {
+    std::uint32_t cursorId = 0;
+    std::uint32_t rowsWanted = 0;
+};
+
+// Logoff, commit, rollback and ping: calls with no arguments.
+struct PlainCall {
+    std::uint8_t function = 0;
+};
+
+using Call = std::variant<LogonRequest, ExecuteRequest, ReexecuteRequest, FetchRequest, PlainCall>;
+
+// A function call and the piggybacked cursor closes sent before it.
+struct CallRequest {
+    std::uint8_t sequence = 0;
+    std::vector<std::uint32_t> cursorsToClose;
+    Call call;
+};
+
+ProtocolRequest readProtocolRequest(thinwire::ByteReader &reader);
+DataTypesRequest readDataTypesRequest(thinwire::ByteReader &reader);
+// `expectedSequence` is checked against every function and piggyback header
+// in turn; the value after the last is returned in nextSequence.
+CallRequest readCallRequest(thinwire::ByteReader &reader, std::uint8_t fieldVersion, std::uint8_t expectedSequence,
+                            std::uint8_t &nextSequence);
+
+} // namespace standin

@@ -1,0 +1,33 @@
+// The listener's part of a connection: the CONNECT packet and its answer
+// (ACCEPT, REFUSE, REDIRECT or RESEND), and, when the server demands native
+// network encryption, the advanced networking exchange that refuses a client
+// offering none. Worker thread of the connection.
+#pragma once
+
+#include "EventLog.h"
+#include "NetFaults.h"
+#include "PacketChannel.h"
+
+#include <optional>
+
+namespace standin {
+
+struct ConnectPhaseSetup {
+    const NetFaults &faults;
+    EventLog &log;
+    // The port a REDIRECT names; 0 on the listener that serves.
+    int redirectPort = 0;
+};
+
+// The session may start: the negotiated version and SDU are in effect on the
+// channel.
+struct AcceptedConnection {
+    int version = 0;
+};
+
+// Empty when the connection was refused, redirected or failed the encryption
+// exchange (the caller then waits for the client to close). Throws
+// ProtocolViolation for a malformed CONNECT.
+std::optional<AcceptedConnection> runConnectPhase(PacketChannel &channel, const ConnectPhaseSetup &setup);
+
+} // namespace standin

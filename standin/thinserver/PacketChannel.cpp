@@ -1,0 +1,108 @@
+#include "PacketChannel.h"
+
+#include "WireError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace standin {
+
+namespace ns = thinwire::ns;
+
+PacketChannel::PacketChannel(int socket)
+    : m_socket(socket)
+{
+}
+
+PacketChannel::~PacketChannel()
+{
+    ::close(m_socket);
+}
+
+void PacketChannel::accepted(std::uint16_t version, std::uint32_t sdu)
+{
+    m_width = ns::lengthWidthFor(version);
+    m_sdu = sdu;
+}
+
+void PacketChannel::readExactly(std::uint8_t *into, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t got = ::recv(m_socket, into, count, 0);
+        if (got == 0)
+            throw ConnectionClosed("the client closed the connection");
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw ConnectionClosed("the connection failed");
+        }
+        into += got;
+        count -= static_cast<std::size_t>(got);
+    }
+}
+
+Packet PacketChannel::read()
+{
+    Packet packet;
+    packet.bytes.resize(ns::headerSize);
+    readExactly(packet.bytes.data(), ns::headerSize);
+    try {
+        packet.header = ns::parseHeader(packet.bytes, m_width);
+    } catch (const thinwire::WireError &error) {
+        throw ProtocolViolation(error.what());
+    }
+    if (packet.header.length > m_sdu)
+        throw ProtocolViolation("packet of " + std::to_string(packet.header.length) + " bytes, over the SDU");
+    packet.bytes.resize(packet.header.length);
+    readExactly(packet.bytes.data() + ns::headerSize, packet.header.length - ns::headerSize);
+    return packet;
+}
+
+bool PacketChannel::readable(std::chrono::milliseconds wait)
+{
+    pollfd entry{m_socket, POLLIN, 0};
+    int result;
+    do {
+        result = ::poll(&entry, 1, static_cast<int>(wait.count()));
+    } while (result < 0 && errno == EINTR);
+    return result > 0;
+}
+
+void PacketChannel::write(thinwire::ByteView packet)
+{
+    std::size_t sent = 0;
+    while (sent < packet.size()) {
+        const ssize_t done = ::send(m_socket, packet.data() + sent, packet.size() - sent, MSG_NOSIGNAL);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            throw ConnectionClosed("the client is gone");
+        }
+        sent += static_cast<std::size_t>(done);
+    }
+}
+
+void PacketChannel::writeData(thinwire::ByteView payload, std::uint16_t dataFlags)
+{
+    const std::size_t room = m_sdu - ns::headerSize - 2;
+    do {
+        const std::size_t piece = std::min(room, payload.size());
+        write(ns::buildData(payload.first(piece), dataFlags, m_width));
+        payload = payload.subspan(piece);
+    } while (!payload.empty());
+}
+
+void PacketChannel::writeMarker(std::uint8_t data)
+{
+    write(ns::buildMarker({ns::MarkerType::OneByte, data}, m_width));
+}
+
+void PacketChannel::shutdown()
+{
+    ::shutdown(m_socket, SHUT_RDWR);
+}
+
+} // namespace standin

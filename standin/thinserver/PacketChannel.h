@@ -1,0 +1,71 @@
+// One client's TCP connection seen as Oracle Net packets: whole packets in,
+// whole packets out, with the framing rules a listener and a server process
+// enforce. Worker thread of that connection only (shutdown(): any thread).
+#pragma once
+
+#include "NsPacket.h"
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+
+namespace standin {
+
+// The client broke the protocol; the server logs it and closes the connection.
+class ProtocolViolation : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The client closed its end, or the socket failed.
+class ConnectionClosed : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Packet {
+    thinwire::ns::Header header;
+    thinwire::Bytes bytes; // the whole packet, header included
+};
+
+class PacketChannel
+{
+public:
+    explicit PacketChannel(int socket);
+    ~PacketChannel();
+    PacketChannel(const PacketChannel &) = delete;
+    PacketChannel &operator=(const PacketChannel &) = delete;
+
+    // After the ACCEPT: the accepted version decides the length field's
+    // width, and no packet may exceed the negotiated SDU.
+    void accepted(std::uint16_t version, std::uint32_t sdu);
+    thinwire::ns::LengthWidth width() const { return m_width; }
+    std::uint32_t sdu() const { return m_sdu; }
+
+    // Blocks for the next packet. Throws ProtocolViolation for a header the
+    // framing does not allow, ConnectionClosed at end of stream.
+    Packet read();
+    // True when a packet (or the end of the stream) is there to read within `wait`.
+    bool readable(std::chrono::milliseconds wait);
+
+    // `packet` as a builder of NsPacket.h made it.
+    void write(thinwire::ByteView packet);
+    // A DATA packet per SDU-sized piece of `payload`.
+    void writeData(thinwire::ByteView payload, std::uint16_t dataFlags = 0);
+    void writeMarker(std::uint8_t data);
+
+    // Ends the connection at once, as a dying server process would; a read
+    // blocked in another thread returns.
+    void shutdown();
+
+private:
+    void readExactly(std::uint8_t *into, std::size_t count);
+
+    int m_socket;
+    thinwire::ns::LengthWidth m_width = thinwire::ns::LengthWidth::Short;
+    std::uint32_t m_sdu = thinwire::ns::maximumShortSdu;
+};
+
+} // namespace standin

@@ -1,0 +1,209 @@
+#include "ServerMessages.h"
+
+#include "CellValue.h"
+#include "ErrorCatalog.h"
+
+#include <variant>
+
+namespace standin {
+namespace {
+
+using thinwire::ByteWriter;
+
+constexpr std::uint8_t protocolVersion = 6;
+constexpr std::string_view banner = "x86_64/Linux 2.4.xx";
+constexpr std::uint16_t utf8Charset = 873;
+constexpr std::uint16_t utf16Charset = 2000;
+constexpr std::size_t compileCapCount = 53;
+constexpr std::size_t fieldVersionCap = 7;
+constexpr std::uint8_t runtimeCompat81 = 2;
+constexpr std::size_t runtimeCapCount = 7;
+constexpr std::size_t timeZoneCap = 1;
+constexpr std::uint8_t timeZoneExtended = 0x01;
+// The database time zone, UTC: a duration's middle value, then hours and
+// minutes in excess-60, then the trailer of a fixed offset.
+constexpr std::uint8_t databaseTimeZone[] = {0x80, 0, 0, 0, 60, 60, 0x80, 0, 0, 0, 0};
+constexpr std::uint8_t implicitForm = 1; // the database character set, not the national one
+
+void putLittleEndian16(ByteWriter &out, std::uint16_t value)
+{
+    out.putU8(std::uint8_t(value));
+    out.putU8(std::uint8_t(value >> 8));
+}
+
+std::uint8_t wireType(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::VarChar2: return 1;
+    case ColumnKind::Number: return 2;
+    case ColumnKind::Date: return 12;
+    case ColumnKind::Char: return 96;
+    case ColumnKind::BinaryDouble: return 101;
+    case ColumnKind::Timestamp: return 180;
+    }
+    return 0;
+}
+
+void writeColumn(ByteWriter &out, const ColumnDescription &column, std::size_t position, std::uint8_t fieldVersion)
+{
+    out.putU8(wireType(column.kind));
+    out.putU8(0); // flags
+    out.putU8(std::uint8_t(column.kind == ColumnKind::Timestamp ? 0 : column.precision));
+    out.putU8(std::uint8_t(column.scale));
+    out.putUb4(column.dataSize);
+    out.putUb4(0); // array elements
+    out.putUb8(0); // continuation flags
+    out.putUb4(0); // no type OID
+    out.putUb2(0); // type version
+    out.putUb2(column.isText() ? utf8Charset : 0);
+    out.putU8(column.isText() ? implicitForm : 0);
+    out.putUb4(column.isText() ? column.characters() : 0);
+    if (fieldVersion >= ttc::fieldVersion12_2)
+        out.putUb4(0); // column id in the table
+    out.putU8(column.nullable ? 1 : 0);
+    out.putU8(0); // v7 name length
+    out.putUb4(std::uint32_t(column.name.size()));
+    if (!column.name.empty())
+        out.putTextWithLength(column.name);
+    out.putUb4(0); // schema
+    out.putUb4(0); // type name
+    out.putUb2(std::uint16_t(position));
+    out.putUb4(0); // user-defined type flags
+}
+
+} // namespace
+
+void writeProtocolReply(ByteWriter &out)
+{
+    out.putU8(ttc::Protocol);
+    out.putU8(protocolVersion);
+    out.putU8(0);
+    out.putText(banner);
+    out.putU8(0);
+    putLittleEndian16(out, utf8Charset);
+    out.putU8(0);             // server flags
+    putLittleEndian16(out, 0); // no further elements
+    // The format descriptor: five header bytes, two zero-length arrays, then
+    // the national character set at offset 9.
+    const std::uint8_t formats[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, std::uint8_t(utf16Charset >> 8),
+                                    std::uint8_t(utf16Charset & 0xFF)};
+    out.putU16(sizeof formats);
+    out.putBytes(formats);
+    thinwire::Bytes compileCaps(compileCapCount, 0);
+    compileCaps[fieldVersionCap] = serverFieldVersion;
+    out.putBytesWithLength(compileCaps);
+    thinwire::Bytes runtimeCaps(runtimeCapCount, 0);
+    runtimeCaps[0] = runtimeCompat81;
+    runtimeCaps[timeZoneCap] = timeZoneExtended;
+    out.putBytesWithLength(runtimeCaps);
+}
+
+void writeDataTypesReply(ByteWriter &out, const DataTypesRequest &request)
+{
+    out.putU8(ttc::DataTypes);
+    out.putBytes(databaseTimeZone);
+    for (const auto &[type, conversion, representation] : request.types) {
+        out.putU16(type);
+        out.putU16(conversion);
+        if (conversion != 0) {
+            out.putU16(representation);
+            out.putU16(0);
+        }
+    }
+    out.putU16(0);
+}
+
+void writeReturnValues(ByteWriter &out, const std::vector<ReturnValue> &values)
+{
+    out.putU8(ttc::Parameter);
+    out.putUb2(std::uint16_t(values.size()));
+    for (const ReturnValue &value : values)
+        out.putKeyValue(value.key, value.value, value.flags);
+}
+
+void writeWarning(ByteWriter &out, int code)
+{
+    const std::string text = oraText(code);
+    out.putU8(ttc::Warning);
+    out.putUb2(std::uint16_t(code));
+    out.putUb2(std::uint16_t(text.size()));
+    out.putUb2(0); // flags
+    out.putTextWithLength(text);
+}
+
+void writeCallEnd(ByteWriter &out, const CallEnd &end, std::uint8_t fieldVersion)
+{
+    out.putU8(ttc::Error);
+    out.putUb4(0); // call status: no transaction
+    out.putUb2(0); // end-to-end sequence
+    out.putUb4(std::uint32_t(end.rowCount));
+    out.putUb2(std::uint16_t(end.code));
+    out.putUb2(0);
+    out.putUb2(0);
+    out.putUb2(std::uint16_t(end.cursorId));
+    out.putSb2(0); // error position
+    out.putZeros(6); // SQL type, fatal, flags, cursor options, UPI parameter, warnings
+    out.putUb4(0);   // row id: block address, partition, a byte, block, slot
+    out.putUb2(0);
+    out.putU8(0);
+    out.putUb4(0);
+    out.putUb2(0);
+    out.putUb4(0); // OS error
+    out.putZeros(2);
+    out.putUb2(0); // padding
+    out.putUb4(0); // successful iterations
+    out.putUb4(0); // logical row id
+    out.putUb2(0); // batch errors
+    out.putUb4(0);
+    out.putUb2(0);
+    out.putUb4(std::uint32_t(end.code));
+    out.putUb8(end.rowCount);
+    if (fieldVersion >= 14) { // 20.1 adds the SQL type and a checksum
+        out.putUb4(0);
+        out.putUb4(0);
+    }
+    if (end.code != 0)
+        out.putTextWithLength(oraText(end.code) + "\n");
+}
+
+void writeDescribeInfo(ByteWriter &out, const std::vector<ColumnDescription> &columns, std::uint8_t fieldVersion)
+{
+    out.putU8(ttc::DescribeInfo);
+    out.putU8(0); // no cursor data
+    std::uint32_t rowSize = 0;
+    for (const ColumnDescription &column : columns)
+        rowSize += column.dataSize;
+    out.putUb4(rowSize);
+    out.putUb4(std::uint32_t(columns.size()));
+    if (!columns.empty())
+        out.putU8(0);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        writeColumn(out, columns[i], i + 1, fieldVersion);
+    out.putUb4(0); // no date
+    out.putUb4(0); // flags
+    out.putUb4(0);
+    out.putUb4(0);
+    out.putUb4(0);
+    out.putUb4(0);
+}
+
+void writeRows(ByteWriter &out, const ResultTable &table, std::size_t first, std::size_t last)
+{
+    if (first == last)
+        return;
+    out.putU8(ttc::RowHeader);
+    out.putU8(0);  // flags
+    out.putUb2(0); // requests
+    out.putUb4(0); // iteration
+    out.putUb4(0); // iterations
+    out.putUb2(0); // buffer length
+    out.putUb4(0); // no bit vector
+    out.putUb4(0); // no row id
+    for (std::size_t row = first; row < last; ++row) {
+        out.putU8(ttc::RowData);
+        for (std::size_t column = 0; column < table.columns.size(); ++column)
+            writeCellValue(out, table.columns[column], table.at(row, column));
+    }
+}
+
+} // namespace standin

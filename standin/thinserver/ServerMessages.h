@@ -1,0 +1,49 @@
+// The TTC messages the server answers with, written into one response's
+// bytes. Worker thread of the connection.
+#pragma once
+
+#include "ByteWriter.h"
+#include "ClientMessages.h"
+#include "ResultTable.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace standin {
+
+// The highest field version this server speaks: 12.2's message layouts.
+constexpr std::uint8_t serverFieldVersion = ttc::fieldVersion12_2;
+
+// The answer to the protocol message: banner, character sets and capabilities.
+void writeProtocolReply(thinwire::ByteWriter &out);
+// The data types the client listed, acknowledged as they are.
+void writeDataTypesReply(thinwire::ByteWriter &out, const DataTypesRequest &request);
+
+// Logon's answer values, each with its flags.
+struct ReturnValue {
+    std::string key;
+    std::string value;
+    std::uint32_t flags = 0;
+};
+void writeReturnValues(thinwire::ByteWriter &out, const std::vector<ReturnValue> &values);
+
+// A warning that does not fail the call (ORA-28002 at logon).
+void writeWarning(thinwire::ByteWriter &out, int code);
+
+// The message that ends every answer: 0 for success, else the ORA code and
+// its text. rowCount counts the rows of the cursor delivered so far.
+struct CallEnd {
+    int code = 0;
+    std::uint32_t cursorId = 0;
+    std::uint64_t rowCount = 0;
+};
+void writeCallEnd(thinwire::ByteWriter &out, const CallEnd &end, std::uint8_t fieldVersion);
+
+void writeDescribeInfo(thinwire::ByteWriter &out, const std::vector<ColumnDescription> &columns,
+                       std::uint8_t fieldVersion);
+// Rows [first, last) of `table`, after one row header.
+void writeRows(thinwire::ByteWriter &out, const ResultTable &table, std::size_t first, std::size_t last);
+
+} // namespace standin

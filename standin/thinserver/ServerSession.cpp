@@ -1,0 +1,343 @@
+#include "ServerSession.h"
+
+#include "Accounts.h"
+#include "ServerMessages.h"
+#include "WireError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace standin {
+namespace {
+
+namespace ns = thinwire::ns;
+using thinwire::ByteReader;
+using thinwire::ByteWriter;
+
+constexpr int noDataFound = 1403;
+constexpr int userCancel = 1013;
+constexpr int invalidCursor = 1001;
+constexpr int tableOrViewMissing = 942;
+constexpr int invalidLogon = 1017;
+constexpr int passwordExpiring = 28002;
+
+std::string upperCased(std::string_view text)
+{
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper;
+}
+
+std::string firstLine(std::string_view text)
+{
+    return std::string(text.substr(0, text.find_first_of("\r\n")));
+}
+
+// A password nobody has, so that phase one answers an unknown user as any other.
+std::string madeUpPassword()
+{
+    static thread_local std::mt19937 generator{std::random_device{}()};
+    return "unknown-" + std::to_string(generator());
+}
+
+// The server's release as AUTH_VERSION_NO gives it to clients of field
+// version 12.2: 19.0.0.0.0.
+constexpr std::string_view versionNumber = "318767104";
+
+} // namespace
+
+ServerSession::ServerSession(PacketChannel &channel, const NetFaults &faults, EventLog &log)
+    : m_channel(channel)
+    , m_faults(faults)
+    , m_log(log)
+{
+}
+
+ServerSession::~ServerSession() = default;
+
+// A request is the payload of one or more DATA packets: the client fills each
+// packet to the SDU before it starts the next, so a request that does not
+// parse yet continues only if its last packet was full.
+template <class Parse>
+auto ServerSession::readRequest(Parse parse)
+{
+    thinwire::Bytes gathered;
+    for (;;) {
+        const Packet packet = m_channel.read();
+        if (packet.header.type == ns::PacketType::Marker && gathered.empty()) {
+            const ns::Marker marker = ns::parseMarker(packet.bytes, m_channel.width());
+            if (marker.data != ns::marker::interrupt && marker.data != ns::marker::breakCall)
+                throw ProtocolViolation("marker " + std::to_string(marker.data) + " outside a break");
+            // A break that came after its call had ended: the markers are
+            // exchanged all the same and no call is answered.
+            m_log.write("break");
+            exchangeBreakMarkers();
+            continue;
+        }
+        if (packet.header.type != ns::PacketType::Data)
+            throw ProtocolViolation("packet type " + std::to_string(int(packet.header.type)) + " where a request belongs");
+        const ns::DataView data = ns::parseData(packet.bytes, m_channel.width());
+        if (data.dataFlags & ns::dataflag::endOfFile)
+            throw ConnectionClosed("the client ended the session");
+        gathered.insert(gathered.end(), data.payload.begin(), data.payload.end());
+        try {
+            ByteReader reader(gathered);
+            return parse(reader);
+        } catch (const thinwire::WireError &) {
+            if (packet.bytes.size() < m_channel.sdu())
+                throw;
+        }
+    }
+}
+
+void ServerSession::answer(const ByteWriter &response)
+{
+    m_channel.writeData(response.bytes());
+    m_log.write("roundtrip");
+}
+
+void ServerSession::answerEnd(const CallEnd &end)
+{
+    ByteWriter out;
+    writeCallEnd(out, end, m_fieldVersion);
+    answer(out);
+}
+
+void ServerSession::run()
+{
+    negotiate();
+    for (;;) {
+        const CallRequest request = readRequest([this](ByteReader &reader) {
+            return readCallRequest(reader, m_fieldVersion, m_sequence, m_sequence);
+        });
+        closeCursors(request.cursorsToClose);
+        if (const auto *logon = std::get_if<LogonRequest>(&request.call)) {
+            logOn(*logon);
+            continue;
+        }
+        if (!m_loggedOn)
+            throw ProtocolViolation("a call before logon");
+        if (const auto *execute = std::get_if<ExecuteRequest>(&request.call)) {
+            this->execute(*execute);
+        } else if (const auto *reexecute = std::get_if<ReexecuteRequest>(&request.call)) {
+            this->reexecute(*reexecute);
+        } else if (const auto *fetch = std::get_if<FetchRequest>(&request.call)) {
+            this->fetch(*fetch);
+        } else if (std::get<PlainCall>(request.call).function == ttc::Logoff) {
+            m_log.write("logoff");
+            m_loggedOn = false;
+            m_cursors.clear();
+            answerEnd({});
+        } else {
+            answerEnd({}); // commit, rollback and ping: nothing to do on a read-only session
+        }
+    }
+}
+
+void ServerSession::negotiate()
+{
+    readRequest(readProtocolRequest);
+    ByteWriter protocolReply;
+    writeProtocolReply(protocolReply);
+    answer(protocolReply);
+
+    const DataTypesRequest types = readRequest(readDataTypesRequest);
+    if (types.fieldVersion < ttc::fieldVersion12_1 || types.fieldVersion > serverFieldVersion)
+        throw ProtocolViolation("field version " + std::to_string(types.fieldVersion) + " after the server offered "
+                                + std::to_string(serverFieldVersion));
+    if (!types.timeZoneSent)
+        throw ProtocolViolation("no client time zone, which the server's capabilities ask for");
+    m_fieldVersion = types.fieldVersion;
+    ByteWriter typesReply;
+    writeDataTypesReply(typesReply, types);
+    answer(typesReply);
+}
+
+void ServerSession::logOn(const LogonRequest &request)
+{
+    if (m_loggedOn)
+        throw ProtocolViolation("logon on a session already logged on");
+    ByteWriter out;
+    if (!request.phaseTwo) {
+        m_user = upperCased(request.user);
+        const std::optional<std::string_view> password = accountPassword(request.user);
+        m_logon = std::make_unique<ServerLogon>(password ? std::string(*password) : madeUpPassword(),
+                                                m_faults.verifier11g);
+        writeReturnValues(out, m_logon->phaseOneValues());
+        writeCallEnd(out, {}, m_fieldVersion);
+        answer(out);
+        return;
+    }
+    if (!m_logon || upperCased(request.user) != m_user)
+        throw ProtocolViolation("logon phase two without its phase one");
+    const std::unique_ptr<ServerLogon> logon = std::move(m_logon);
+    const std::optional<std::string> password = logon->passwordSent(request.values);
+    const LogonVerdict verdict = password ? checkLogon(request.user, *password) : LogonVerdict{invalidLogon, false};
+    if (verdict.code != 0 && verdict.code != passwordExpiring) {
+        m_log.write("logon failed " + m_user + " " + std::to_string(verdict.code));
+        answerEnd({verdict.code});
+        return;
+    }
+    m_loggedOn = true;
+    m_privileged = verdict.privileged;
+    m_log.write("logon " + m_user);
+    if (verdict.code == passwordExpiring)
+        writeWarning(out, passwordExpiring);
+    writeReturnValues(out, {
+                               {"AUTH_VERSION_NO", std::string(versionNumber)},
+                               {"AUTH_SESSION_ID", "42"},
+                               {"AUTH_SERIAL_NUM", "7"},
+                               {"AUTH_SVR_RESPONSE", logon->serverResponse()},
+                               {"AUTH_SC_SERVICE_NAME", "TORVELAN"},
+                               {"AUTH_INSTANCENAME", "TORVELAN"},
+                               {"AUTH_SC_DBUNIQUE_NAME", "TORVELAN"},
+                               {"AUTH_MAX_OPEN_CURSORS", "300"},
+                               {"AUTH_MAX_IDEN_LENGTH", "128"},
+                           });
+    writeCallEnd(out, {}, m_fieldVersion);
+    answer(out);
+}
+
+void ServerSession::execute(const ExecuteRequest &request)
+{
+    if (!request.sql) {
+        reexecute({request.cursorId, request.rowsWanted, true});
+        return;
+    }
+    const std::string &text = *request.sql;
+    m_log.write("execute " + firstLine(text));
+    const KnownStatement *statement = findStatement(text);
+    int code = 0;
+    if (!statement)
+        code = unknownStatementError(text);
+    else if (statement->readsDictionary && !m_privileged)
+        code = tableOrViewMissing;
+    else if (const StatementFault *fault = FaultSet::matching(m_faults.statements.execute, text))
+        code = fault->code;
+    if (waitOrBreak(FaultSet::amountFor(m_faults.statements.executeDelays, text)))
+        code = userCancel;
+    if (code != 0) {
+        answerEnd({code});
+        return;
+    }
+    const std::uint32_t id = request.cursorId != 0 ? request.cursorId : m_nextCursorId++;
+    Cursor &cursor = m_cursors[id];
+    cursor = {statement, text, m_answers.answer(*statement, m_faults.statements.sessions), 0};
+    ByteWriter out;
+    writeDescribeInfo(out, cursor.result->columns, m_fieldVersion);
+    deliverRows(id, cursor, request.rowsWanted, out);
+}
+
+void ServerSession::reexecute(const ReexecuteRequest &request)
+{
+    const auto found = m_cursors.find(request.cursorId);
+    if (found == m_cursors.end()) {
+        answerEnd({invalidCursor});
+        return;
+    }
+    Cursor &cursor = found->second;
+    m_log.write("execute " + firstLine(cursor.text));
+    if (waitOrBreak(FaultSet::amountFor(m_faults.statements.executeDelays, cursor.text))) {
+        answerEnd({userCancel, request.cursorId});
+        return;
+    }
+    cursor.position = 0;
+    ByteWriter out;
+    deliverRows(request.cursorId, cursor, request.withRows ? request.rowsWanted : 0, out);
+}
+
+void ServerSession::fetch(const FetchRequest &request)
+{
+    m_log.write("fetch");
+    const auto found = m_cursors.find(request.cursorId);
+    if (found == m_cursors.end()) {
+        answerEnd({invalidCursor});
+        return;
+    }
+    Cursor &cursor = found->second;
+    if (waitOrBreak(FaultSet::amountFor(m_faults.statements.fetchDelays, cursor.text))) {
+        answerEnd({userCancel, request.cursorId, cursor.position});
+        return;
+    }
+    if (request.rowsWanted == 0)
+        throw ProtocolViolation("a fetch of no rows");
+    ByteWriter out;
+    deliverRows(request.cursorId, cursor, request.rowsWanted, out);
+}
+
+void ServerSession::deliverRows(std::uint32_t cursorId, Cursor &cursor, std::uint32_t wanted, ByteWriter &out)
+{
+    const std::size_t rowCount = cursor.result->rowCount();
+    std::size_t last = std::min(rowCount, cursor.position + wanted);
+    int code = wanted > 0 && last == rowCount ? noDataFound : 0;
+    // The connection dies once the rows the drop fault lets through are out.
+    if (const std::size_t dropAfter = FaultSet::amountFor(m_faults.dropAfterRows, cursor.text); dropAfter > 0) {
+        if (wanted > 0 && cursor.position >= dropAfter) {
+            m_log.write("drop");
+            m_channel.shutdown();
+            throw ConnectionClosed("the connection was dropped mid-fetch");
+        }
+        if (last > dropAfter) {
+            last = dropAfter;
+            code = 0;
+        }
+    }
+    if (const StatementFault *fault = FaultSet::matching(m_faults.statements.fetch, cursor.text);
+        fault && wanted > 0 && last >= fault->afterRows) {
+        last = std::max(cursor.position, std::min(last, fault->afterRows));
+        code = fault->code;
+    }
+    writeRows(out, *cursor.result, cursor.position, last);
+    cursor.position = last;
+    writeCallEnd(out, {code, cursorId, cursor.position}, m_fieldVersion);
+    answer(out);
+}
+
+void ServerSession::closeCursors(const std::vector<std::uint32_t> &cursors)
+{
+    for (const std::uint32_t id : cursors) {
+        m_cursors.erase(id);
+        m_log.write("close cursor " + std::to_string(id));
+    }
+}
+
+bool ServerSession::waitOrBreak(int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !m_channel.readable(left))
+            return false;
+        const Packet packet = m_channel.read();
+        if (packet.header.type != ns::PacketType::Marker)
+            throw ProtocolViolation("a request while a call runs");
+        const ns::Marker marker = ns::parseMarker(packet.bytes, m_channel.width());
+        if (marker.data != ns::marker::interrupt && marker.data != ns::marker::breakCall)
+            throw ProtocolViolation("marker " + std::to_string(marker.data) + " during a call");
+        m_log.write("break");
+        exchangeBreakMarkers();
+        return true;
+    }
+}
+
+// The server confirms the break with its own break marker, waits for the
+// client's reset and answers it with a reset; what the client sent meanwhile
+// is thrown away, as the interrupted call's answer is.
+void ServerSession::exchangeBreakMarkers()
+{
+    m_channel.writeMarker(ns::marker::breakCall);
+    for (;;) {
+        const Packet packet = m_channel.read();
+        if (packet.header.type != ns::PacketType::Marker)
+            continue;
+        if (ns::parseMarker(packet.bytes, m_channel.width()).data == ns::marker::reset)
+            break;
+    }
+    m_channel.writeMarker(ns::marker::reset);
+}
+
+} // namespace standin
