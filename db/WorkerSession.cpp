@@ -3,6 +3,7 @@
 #include "DbLogging.h"
 #include "DpiConnection.h"
 #include "Failure.h"
+#include "ThinSession.h"
 
 #include <utility>
 
@@ -17,7 +18,11 @@ WorkerSession::~WorkerSession()
 
 void WorkerSession::open(const LogonSettings &settings)
 {
-    if (!m_session)
+    if (m_session)
+        return;
+    if (settings.path == ClientPath::Thin)
+        m_session = logOnThin(settings);
+    else
         m_session = logOn(settings);
 }
 
