@@ -21,7 +21,8 @@
 //   executeDelayMs:<object>=<ms>     the execute takes that long; a break ends it
 //   fetchDelayMs:<object>=<ms>       every fetch takes that long; a break ends it
 //   drop:<object>=<rows>             the server closes the connection at the
-//                                    first fetch after <rows> (at least 1) rows
+//                                    round trip that would send row <rows>+1
+//                                    (<rows> at least 1)
 //   sessions=<count>                 v$session holds <count> made-up rows
 // Wrong passwords and expiring accounts need no fault: the accounts of the
 // sample instance (standin/Accounts.cpp) include "expiring"/"expiring".

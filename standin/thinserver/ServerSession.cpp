@@ -274,17 +274,13 @@ void ServerSession::deliverRows(std::uint32_t cursorId, Cursor &cursor, std::uin
     const std::size_t rowCount = cursor.result->rowCount();
     std::size_t last = std::min(rowCount, cursor.position + wanted);
     int code = wanted > 0 && last == rowCount ? noDataFound : 0;
-    // The connection dies once the rows the drop fault lets through are out.
-    if (const std::size_t dropAfter = FaultSet::amountFor(m_faults.dropAfterRows, cursor.text); dropAfter > 0) {
-        if (wanted > 0 && cursor.position >= dropAfter) {
-            m_log.write("drop");
-            m_channel.shutdown();
-            throw ConnectionClosed("the connection was dropped mid-fetch");
-        }
-        if (last > dropAfter) {
-            last = dropAfter;
-            code = 0;
-        }
+    // The connection dies at the round trip that would take the rows past
+    // what the drop fault lets through; that answer never leaves.
+    if (const std::size_t dropAfter = FaultSet::amountFor(m_faults.dropAfterRows, cursor.text);
+        dropAfter > 0 && last > dropAfter) {
+        m_log.write("drop");
+        m_channel.shutdown();
+        throw ConnectionClosed("the connection was dropped mid-fetch");
     }
     if (const StatementFault *fault = FaultSet::matching(m_faults.statements.fetch, cursor.text);
         fault && wanted > 0 && last >= fault->afterRows) {

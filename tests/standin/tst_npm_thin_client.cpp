@@ -1,0 +1,205 @@
+// The public thin client of the npm package oracledb (pure JavaScript, run by
+// node) against the protocol stand-in server: what it reads must be the
+// sample database cell for cell, and every fault must reach it the way a
+// real server's would.
+#include "CellText.h"
+#include "KnownStatements.h"
+#include "MonitoringStatements.h"
+#include "NumberEncoding.h"
+#include "ThinServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+#include <variant>
+
+namespace {
+
+QByteArray sent(const QStringList &lines)
+{
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+// A cell as the npm client gives it with NUMBER fetched as text and dates
+// read in UTC: NULL for an empty text, as the server sends it.
+QJsonValue expectedCell(const standin::ColumnDescription &column, const standin::Cell &cell)
+{
+    if (const auto *text = std::get_if<std::string>(&cell)) {
+        if (text->empty())
+            return QJsonValue::Null;
+        const std::string shown = column.kind == standin::ColumnKind::Number ? standin::numberText(*text) : *text;
+        return QString::fromStdString(shown);
+    }
+    if (const auto *when = std::get_if<standin::DateTime>(&cell))
+        return QStringLiteral("%1-%2-%3T%4:%5:%6.%7Z")
+            .arg(when->year, 4, 10, QLatin1Char('0'))
+            .arg(when->month, 2, 10, QLatin1Char('0'))
+            .arg(when->day, 2, 10, QLatin1Char('0'))
+            .arg(when->hour, 2, 10, QLatin1Char('0'))
+            .arg(when->minute, 2, 10, QLatin1Char('0'))
+            .arg(when->second, 2, 10, QLatin1Char('0'))
+            .arg(when->microsecond / 1000, 3, 10, QLatin1Char('0'));
+    if (const auto *value = std::get_if<double>(&cell))
+        return *value;
+    return QJsonValue::Null;
+}
+
+// What the sample database answers `sql`, in the cases file's form.
+QJsonObject expectedAnswer(const QString &name, const QByteArray &sql, std::optional<std::size_t> sessions)
+{
+    const standin::KnownStatement *statement = standin::findStatement(std::string_view(sql.constData(), sql.size()));
+    if (!statement)
+        return {};
+    standin::AnswerCache answers;
+    const std::shared_ptr<const standin::ResultTable> table = answers.answer(*statement, sessions);
+    QJsonArray columns;
+    for (const standin::ColumnDescription &column : table->columns)
+        columns.append(QString::fromStdString(column.name));
+    QJsonArray rows;
+    for (std::size_t row = 0; row < table->rowCount(); ++row) {
+        QJsonArray cells;
+        for (std::size_t column = 0; column < table->columns.size(); ++column)
+            cells.append(expectedCell(table->columns[column], table->at(row, column)));
+        rows.append(cells);
+    }
+    return {{QStringLiteral("name"), name},
+            {QStringLiteral("sql"), QString::fromUtf8(sql)},
+            {QStringLiteral("columns"), columns},
+            {QStringLiteral("rows"), rows}};
+}
+
+} // namespace
+
+class tst_npm_thin_client : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sampleDatabaseAsRead_data();
+    void sampleDatabaseAsRead();
+    void serverBehaviour_data();
+    void serverBehaviour();
+
+private:
+    QString runClient(const QString &scenario, const ThinServer &server, const QString &casesPath = {});
+
+    QString m_node;
+    QTemporaryDir m_directory;
+};
+
+void tst_npm_thin_client::initTestCase()
+{
+    m_node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    QVERIFY2(!m_node.isEmpty(), "node is not installed: run scripts/setup");
+    QVERIFY2(QFile::exists(QStringLiteral(NPM_MODULES_DIR "/oracledb/package.json")),
+             "the npm package oracledb is not in the build tree: run scripts/setup");
+}
+
+// One line of the client's output, the scenario's verdict.
+QString tst_npm_thin_client::runClient(const QString &scenario, const ThinServer &server, const QString &casesPath)
+{
+    QProcess node;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NODE_PATH"), QStringLiteral(NPM_MODULES_DIR));
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    node.setProcessEnvironment(environment);
+    node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList arguments = {QStringLiteral(NPM_THIN_CLIENT_SCRIPT), scenario, server.easyConnect()};
+    if (!casesPath.isEmpty())
+        arguments.append(casesPath);
+    node.start(m_node, arguments);
+    if (!node.waitForFinished(60000)) {
+        node.kill();
+        return QStringLiteral("node did not finish");
+    }
+    return QString::fromUtf8(node.readAllStandardOutput()).trimmed();
+}
+
+void tst_npm_thin_client::sampleDatabaseAsRead_data()
+{
+    QTest::addColumn<QString>("faults");
+    QTest::addColumn<int>("sessions"); // made-up v$session rows, 0 for the sample's
+
+    QTest::newRow("sample instance") << QString() << 0;
+    QTest::newRow("1000 made-up sessions") << QStringLiteral("sessions=1000") << 1000;
+}
+
+// The four views' statements and the table of every column type, read in
+// full by the npm client, equal what the sample database holds.
+void tst_npm_thin_client::sampleDatabaseAsRead()
+{
+    QFETCH(QString, faults);
+    QFETCH(int, sessions);
+    const std::optional<std::size_t> generated = sessions ? std::optional<std::size_t>(sessions) : std::nullopt;
+
+    QJsonArray cases = {
+        expectedAnswer(QStringLiteral("tablespaces"), sent(MonitoringStatements::tablespaces), generated),
+        expectedAnswer(QStringLiteral("data files"), sent(MonitoringStatements::dataFiles), generated),
+        expectedAnswer(QStringLiteral("sessions by program"), sent(MonitoringStatements::sessionsByProgram), generated),
+        expectedAnswer(QStringLiteral("sessions by user"), sent(MonitoringStatements::sessionsByUser), generated),
+        expectedAnswer(QStringLiteral("column types"), "select * from torvelan_types order by id\r\n", generated),
+    };
+    for (const QJsonValue &answer : cases)
+        QVERIFY2(!answer.toObject().isEmpty(), "a statement the sample database does not know");
+    QFile casesFile(m_directory.filePath(QStringLiteral("cases.json")));
+    QVERIFY(casesFile.open(QIODevice::WriteOnly));
+    casesFile.write(QJsonDocument(cases).toJson());
+    casesFile.close();
+
+    const ThinServer server(faults);
+    QVERIFY(server.port() != 0);
+    QCOMPARE(runClient(QStringLiteral("contents"), server, casesFile.fileName()), QStringLiteral("ok"));
+    QVERIFY(server.waitFor(QStringLiteral("logoff")));
+    QCOMPARE(server.count(QStringLiteral("logon SYSTEM")), 1);
+    QCOMPARE(server.count(QStringLiteral("execute select osuser, username, machine, program")), 1);
+    QCOMPARE(server.events().filter(QStringLiteral("violation")), QStringList());
+}
+
+void tst_npm_thin_client::serverBehaviour_data()
+{
+    QTest::addColumn<QString>("faults");
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("event"); // what the server must have logged
+
+    QTest::newRow("logon and logoff") << QString() << "logon" << "ok" << "logoff";
+    QTest::newRow("wrong password") << QString() << "wrongPassword" << "ORA-01017" << "logon failed SYSTEM 1017";
+    QTest::newRow("expiring password") << QString() << "expiring" << "ORA-28002" << "logon EXPIRING";
+    QTest::newRow("11g verifier") << "verifier=11g" << "logon" << "ok" << "logoff";
+    QTest::newRow("refused") << "refuse=12519" << "logon" << "NJS-511 ORA-12519" << "refuse 12519";
+    QTest::newRow("redirected") << "redirect=1" << "logon" << "ok" << "redirect";
+    QTest::newRow("slow accept") << "acceptDelayMs=300" << "logon" << "ok" << "logoff";
+    QTest::newRow("resend") << "resend=1" << "logon" << "ok" << "resend";
+    QTest::newRow("encryption demanded") << "encryption=required" << "logon" << "NJS-533 ORA-12660"
+                                         << "encryption refused";
+    QTest::newRow("failing view") << "execute:v$datafile=4030" << "dataFiles" << "ORA-04030" << "logoff";
+    QTest::newRow("fetch failing after rows") << "fetch:v$session=4030@150;sessions=1000" << "sessions"
+                                              << "ORA-04030" << "logoff";
+    QTest::newRow("dropped mid-fetch") << "drop:v$session=150;sessions=1000" << "sessions" << "NJS-500" << "drop";
+    QTest::newRow("break during a slow fetch") << "fetchDelayMs:osuser=5000;sessions=1000" << "break"
+                                               << "ORA-01013 then 7 rows" << "break";
+}
+
+void tst_npm_thin_client::serverBehaviour()
+{
+    QFETCH(QString, faults);
+    QFETCH(QString, scenario);
+    QFETCH(QString, outcome);
+    QFETCH(QString, event);
+
+    const ThinServer server(faults);
+    QVERIFY(server.port() != 0);
+    QCOMPARE(runClient(scenario, server), outcome);
+    QVERIFY2(server.waitFor(event), qPrintable(server.events().join(QLatin1Char('|'))));
+    QCOMPARE(server.events().filter(QStringLiteral("violation")), QStringList());
+}
+
+QTEST_GUILESS_MAIN(tst_npm_thin_client)
+#include "tst_npm_thin_client.moc"
