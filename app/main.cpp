@@ -25,14 +25,17 @@ int main(int argc, char *argv[])
     // Before the QApplication, which needs a display: --help and --version
     // must work without one.
     setUpProgramIdentity();
-    if (const std::optional<int> exitCode = handleCommandLine(argumentList(argc, argv)))
-        return *exitCode;
+    const CommandLineOutcome commandLine = handleCommandLine(argumentList(argc, argv));
+    if (commandLine.exitCode)
+        return *commandLine.exitCode;
 
     QApplication application(argc, argv);
     setUpApplication();
     // Deletes itself when closed, before exec() returns: the views close and
     // the session's end is handed to the monitor's worker.
     auto *formMenuPrincipal = new TformMenuPrincipal;
+    if (commandLine.clientPath)
+        formMenuPrincipal->useClientPathForThisRun(*commandLine.clientPath);
     formMenuPrincipal->show();
     const int exitCode = application.exec();
     // A client call that never returned still runs on an abandoned thread;

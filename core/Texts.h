@@ -53,4 +53,16 @@ inline QString cannotSave(const QString &path, const QString &reason)
     return QStringLiteral("No se puede guardar %1: %2").arg(path, reason);
 }
 
+// The path to the server: the menu of the tab bar's corner chooses it; the
+// tooltips of the corner's time and refresh button name the one the session
+// uses.
+inline QString clientPathMenuTitle() { return QStringLiteral("Conectar a través de"); }
+inline QString libraryPathChoice() { return QStringLiteral("La biblioteca cliente de Oracle (OCI)"); }
+inline QString thinPathChoice() { return QStringLiteral("Modo thin: Oracle Net por TCP, sin cliente de Oracle"); }
+inline QString libraryPathTip() { return QStringLiteral("Sesión abierta con la biblioteca cliente de Oracle (OCI)"); }
+inline QString thinPathTip() { return QStringLiteral("Sesión abierta en modo thin: Oracle Net por TCP, sin cliente de Oracle"); }
+inline QString clientPathMenuTip()
+{
+    return QStringLiteral("Clic derecho: conectar con la biblioteca cliente de Oracle o en modo thin");
+}
 } // namespace Texts

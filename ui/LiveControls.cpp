@@ -5,8 +5,11 @@
 #include "RefreshIcon.h"
 #include "Texts.h"
 
+#include <QActionGroup>
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QTime>
 #include <QToolButton>
 
@@ -43,30 +46,45 @@ LiveControls::LiveControls(QWidget *parent)
       m_refresh(new QToolButton),
       m_activity(new QLabel),
       m_busy(new BusyBar),
-      m_interval(new IntervalBox)
+      m_interval(new IntervalBox),
+      m_pathMenu(new QMenu(this))
 {
     m_lastRefresh->setObjectName(QStringLiteral("lastRefresh"));
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_activity->setObjectName(QStringLiteral("busyIndicator"));
     m_busy->setObjectName(QStringLiteral("busyBar"));
     m_interval->setObjectName(QStringLiteral("refreshInterval"));
+    m_pathMenu->setObjectName(QStringLiteral("clientPathMenu"));
 
-    m_lastRefresh->setToolTip(Texts::lastRefreshTip());
     m_lastRefresh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     reserveWidth(m_lastRefresh, {Texts::clockTime(QTime(0, 0))});
     // The corner is narrow beside the four designed tabs: an icon, short texts.
     m_refresh->setIcon(refreshIcon());
     m_refresh->setAutoRaise(true);
-    m_refresh->setToolTip(Texts::refreshTip());
     m_refresh->setEnabled(false);
     m_activity->setAlignment(Qt::AlignCenter);
     reserveWidth(m_activity, {Texts::connecting(), Texts::refreshing(), Texts::disconnecting()});
     m_busy->setFixedHeight(busyBarHeight);
     for (int seconds : intervals)
         m_interval->addItem(seconds == 0 ? Texts::intervalOff() : Texts::intervalSeconds(seconds), seconds);
-    m_interval->setToolTip(Texts::intervalTip());
+    m_interval->setToolTip(Texts::intervalTip() + u'\n' + Texts::clientPathMenuTip());
+    updateTips(false);
     for (QWidget *control : std::initializer_list<QWidget *>{m_refresh, m_interval})
         control->setFocusPolicy(Qt::NoFocus);
+
+    m_pathMenu->addSection(Texts::clientPathMenuTitle());
+    m_libraryChoice = m_pathMenu->addAction(Texts::libraryPathChoice());
+    m_thinChoice = m_pathMenu->addAction(Texts::thinPathChoice());
+    m_libraryChoice->setObjectName(QStringLiteral("libraryPathChoice"));
+    m_thinChoice->setObjectName(QStringLiteral("thinPathChoice"));
+    auto *choices = new QActionGroup(this);
+    for (QAction *choice : {m_libraryChoice, m_thinChoice}) {
+        choice->setCheckable(true);
+        choices->addAction(choice);
+    }
+    m_libraryChoice->setChecked(true);
+    connect(m_libraryChoice, &QAction::triggered, this, [this] { emit clientPathChosen(ClientPath::Library); });
+    connect(m_thinChoice, &QAction::triggered, this, [this] { emit clientPathChosen(ClientPath::Thin); });
 
     // The activity over its bar shares the room of the time and the refresh
     // button; hidden ones keep their room, so the corner's size never changes.
@@ -110,8 +128,9 @@ void LiveControls::showActivity(DatabaseMonitor::Activity activity, bool connect
 {
     const bool busy = activity != DatabaseMonitor::Activity::Idle;
     m_activity->setText(activityText(activity));
-    showBusy(busy);
     m_connected = connected;
+    showBusy(busy);
+    updateTips(connected || activity == DatabaseMonitor::Activity::Connecting);
     m_refresh->setEnabled(connected && !busy);
     if (!connected)
         m_lastRefresh->clear();
@@ -141,4 +160,33 @@ void LiveControls::restartTimer()
         return;
     }
     m_timer.start(seconds * 1000);
+}
+
+void LiveControls::showChosenPath(ClientPath path)
+{
+    (path == ClientPath::Thin ? m_thinChoice : m_libraryChoice)->setChecked(true);
+}
+
+void LiveControls::showSessionPath(ClientPath path)
+{
+    m_sessionPath = path;
+}
+
+void LiveControls::updateTips(bool withPath)
+{
+    const QString path = m_sessionPath == ClientPath::Thin ? Texts::thinPathTip() : Texts::libraryPathTip();
+    for (auto [control, tip] : {std::pair<QWidget *, QString>{m_lastRefresh, Texts::lastRefreshTip()},
+                                std::pair<QWidget *, QString>{m_refresh, Texts::refreshTip()}}) {
+        QStringList lines{tip};
+        if (withPath)
+            lines.append(path);
+        lines.append(Texts::clientPathMenuTip());
+        control->setToolTip(lines.join(u'\n'));
+    }
+}
+
+// popup(), not exec(): the window's event loop goes on while the menu is open.
+void LiveControls::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_pathMenu->popup(event->globalPos());
 }

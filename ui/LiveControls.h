@@ -1,19 +1,26 @@
 // The monitor's own controls, in the free corner of the tab bar: the time of
 // the last successful refresh and the refresh button (F5) or, while a round
 // trip runs, what runs over a busy bar in their place; then the auto-refresh
-// interval. The corner keeps one size whatever it shows, so the four designed
-// tabs beside it never move. The controls take no keyboard focus, so the
-// window's designed tab order is unchanged. GUI thread only.
+// interval. While a session is open, the tooltips of the time and the refresh
+// button name the path it reached the server by (the client library or thin
+// mode): the corner has no room for another text. The corner's context menu
+// chooses the path of the next connect. The corner keeps one size
+// whatever it shows, so the four designed tabs beside it never move. The
+// controls take no keyboard focus, so the window's designed tab order is
+// unchanged. GUI thread only.
 #pragma once
 
 #include "DatabaseMonitor.h"
+#include "LogonSettings.h"
 
 #include <QTimer>
 #include <QWidget>
 
 class BusyBar;
 class IntervalBox;
+class QAction;
 class QLabel;
+class QMenu;
 class QToolButton;
 
 class LiveControls : public QWidget
@@ -31,21 +38,37 @@ public slots:
     void showRefreshed();
     // After a failing refresh: the timer stops and the interval reads off.
     void stopAutoRefresh();
+    // The path the menu shows as chosen.
+    void showChosenPath(ClientPath path);
+    // The path of the session being opened, named while it is open.
+    void showSessionPath(ClientPath path);
 
 signals:
     // The refresh button, or the auto-refresh timer while connected and idle.
     void refreshRequested();
+    // A path picked in the context menu; it applies from the next connect.
+    void clientPathChosen(ClientPath path);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     // The activity and its bar in place of the time and the refresh button.
     void showBusy(bool busy);
     void restartTimer();
+    // The time's and the refresh button's, with the session's path while one
+    // is open or opening.
+    void updateTips(bool withPath);
 
     QLabel *m_lastRefresh;
     QToolButton *m_refresh;
     QLabel *m_activity;
     BusyBar *m_busy;
     IntervalBox *m_interval;
+    ClientPath m_sessionPath = ClientPath::Library;
+    QMenu *m_pathMenu;
+    QAction *m_libraryChoice;
+    QAction *m_thinChoice;
     QTimer m_timer;
     bool m_connected = false;
 };

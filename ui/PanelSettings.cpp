@@ -9,6 +9,9 @@ const QString userKey = QStringLiteral("connection/user");
 const QString serverKey = QStringLiteral("connection/server");
 const QString portKey = QStringLiteral("connection/port");
 const QString databaseKey = QStringLiteral("connection/database");
+const QString clientPathKey = QStringLiteral("connection/path");
+const QString thinValue = QStringLiteral("thin");
+const QString libraryValue = QStringLiteral("library");
 
 // A value QSettings read as anything but text (a list, a byte array, a
 // damaged variant) means the file was not written by savePanelTexts().
@@ -43,4 +46,17 @@ void savePanelTexts(const PanelTexts &texts)
     settings.setValue(serverKey, texts.server);
     settings.setValue(portKey, texts.port);
     settings.setValue(databaseKey, texts.database);
+}
+
+ClientPath loadClientPath()
+{
+    const QSettings settings;
+    const std::optional<QString> path = storedText(settings, clientPathKey);
+    return path == thinValue ? ClientPath::Thin : ClientPath::Library;
+}
+
+void saveClientPath(ClientPath path)
+{
+    QSettings settings;
+    settings.setValue(clientPathKey, path == ClientPath::Thin ? thinValue : libraryValue);
 }

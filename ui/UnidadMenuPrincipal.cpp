@@ -20,6 +20,7 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
 {
     ui->setupUi(this);
     restorePanelTexts();
+    useClientPathForThisRun(loadClientPath());
     setAttribute(Qt::WA_DeleteOnClose);
     move(designedPosition);
 
@@ -42,6 +43,7 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     ui->tab->setCornerWidget(m_live, Qt::TopRightCorner);
     connect(ui->bConectar, &QPushButton::clicked, this, &TformMenuPrincipal::bConectarClick);
     connect(m_live, &LiveControls::refreshRequested, this, &TformMenuPrincipal::refreshViews);
+    connect(m_live, &LiveControls::clientPathChosen, this, &TformMenuPrincipal::chooseClientPath);
     connect(&m_monitor, &DatabaseMonitor::activityChanged, this, &TformMenuPrincipal::showActivity);
     connect(&m_monitor, &DatabaseMonitor::viewsRefreshed, m_live, &LiveControls::showRefreshed);
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
@@ -70,8 +72,24 @@ void TformMenuPrincipal::refreshViews()
     ::refreshClick(m_monitor, *this);
 }
 
+// A session opened from here on uses the path; an open one keeps its own.
+void TformMenuPrincipal::useClientPathForThisRun(ClientPath path)
+{
+    m_monitor.conexionBD().setClientPath(path);
+    m_live->showChosenPath(path);
+}
+
+void TformMenuPrincipal::chooseClientPath(ClientPath path)
+{
+    useClientPathForThisRun(path);
+    saveClientPath(path);
+}
+
 void TformMenuPrincipal::showActivity(DatabaseMonitor::Activity activity)
 {
+    // The connect takes its settings, the path among them, as it begins.
+    if (activity == DatabaseMonitor::Activity::Connecting)
+        m_live->showSessionPath(m_monitor.conexionBD().clientPath());
     const bool busy = activity != DatabaseMonitor::Activity::Idle;
     for (QLineEdit *edit : {ui->txtUsuario, ui->txtContrasena, ui->txtBD, ui->txtServidor, ui->txtPuerto})
         edit->setReadOnly(busy);

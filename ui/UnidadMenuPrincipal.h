@@ -8,7 +8,9 @@
 // cancels.
 // F5 and the corner's refresh button run the views again; the corner's
 // interval runs them on a timer. After a refresh that failed partway, the
-// tabs of the views it did not fill are marked.
+// tabs of the views it did not fill are marked. The corner's menu chooses the
+// path to the server (the client library or thin mode), remembered between
+// runs; the command line may choose another for one run.
 #pragma once
 
 #include "ConnectionToggle.h"
@@ -33,6 +35,9 @@ public:
     explicit TformMenuPrincipal(QWidget *parent = nullptr);
     ~TformMenuPrincipal() override;
 
+    // The path of the next connects, from the command line: this run only.
+    void useClientPathForThisRun(ClientPath path);
+
 public slots:
     // The connect button's handler; a failure ends here, in the error box.
     void bConectarClick();
@@ -40,6 +45,8 @@ public slots:
     void FormShow();
     // Runs the four views again on the open session (F5).
     void refreshViews();
+    // The path of the next connects, chosen in the corner's menu: remembered.
+    void chooseClientPath(ClientPath path);
 
 protected:
     void showEvent(QShowEvent *event) override;

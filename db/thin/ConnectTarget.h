@@ -41,7 +41,8 @@ struct ConnectTarget
 {
     // In the order to try; never empty.
     QList<ListenerAddress> addresses;
-    // Exactly one of the two is set (SERVICE_NAME, or SID for old servers).
+    // At most one of the two is set (SERVICE_NAME, or SID for old servers);
+    // neither asks for the listener's default service.
     QString serviceName;
     QString sid;
     QString server;       // SERVER=: DEDICATED, SHARED or POOLED; empty: the listener's choice

@@ -32,7 +32,7 @@ Milliseconds leftUntil(Clock::time_point deadline)
 
 Failure badPacket(const std::string &what)
 {
-    return thinFailure(QString::fromUtf8(ThinTexts::badPacket).arg(QString::fromStdString(what)), true);
+    return thinFailure(ThinTexts::badPacket(QString::fromStdString(what)), true);
 }
 
 // Reads whole packets off a link; the header length says where each ends.
@@ -132,12 +132,12 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Mil
         while (!redirect) {
             NetChannel::Packet packet;
             if (!reader.next(packet, ns::LengthWidth::Short, leftUntil(deadline)))
-                throw thinFailure(QString::fromUtf8(ThinTexts::connectTimedOut).arg(address.host).arg(address.port));
+                throw thinFailure(ThinTexts::connectTimedOut(address.host, address.port));
             switch (packet.header.type) {
             case ns::PacketType::Accept: {
                 const ns::AcceptReply accept = ns::parseAccept(packet.bytes);
                 if (!ns::acceptSkipsNetworkAuthentication(accept))
-                    throw thinFailure(QString::fromUtf8(ThinTexts::encryptionDemanded));
+                    throw thinFailure(ThinTexts::encryptionDemanded());
                 if (!incoming.empty())
                     throw badPacket("data after ACCEPT");
                 return {std::move(link), accept};
@@ -146,11 +146,8 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Mil
                 const ns::Refusal refusal = ns::parseRefuse(packet.bytes);
                 const std::string reason = carriedData(reader, refusal.data, refusal.dataFollows, deadline);
                 const int code = ns::refusalErrorCode(reason);
-                throw thinFailure(QString::fromUtf8(ThinTexts::listenerRefused)
-                                      .arg(code ? code : 12564, 5, 10, QLatin1Char('0'))
-                                      .arg(address.host)
-                                      .arg(address.port)
-                                      .arg(QString::fromStdString(reason)));
+                throw thinFailure(ThinTexts::listenerRefused(code ? code : 12564, address.host, address.port,
+                                                             QString::fromStdString(reason)));
             }
             case ns::PacketType::Resend:
                 sendConnect(*link, connectData, headerFlags);
@@ -166,7 +163,7 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Mil
             }
         }
         if (redirects == maximumRedirects)
-            throw thinFailure(QString::fromUtf8(ThinTexts::tooManyRedirects));
+            throw thinFailure(ThinTexts::tooManyRedirects());
         const ns::RedirectTarget where = ns::redirectTarget(*redirect);
         qCInfo(dbSql).noquote() << "redirected to" << QString::fromStdString(where.address);
         address = redirectedAddress(where.address, target);

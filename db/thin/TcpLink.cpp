@@ -80,7 +80,7 @@ TcpLink::TcpLink(const QString &host, quint16 port, Milliseconds timeout)
     const QByteArray hostName = host.toUtf8();
     const QByteArray service = QByteArray::number(port);
     if (::getaddrinfo(hostName.constData(), service.constData(), &hints, &found) != 0 || !found)
-        throw thinFailure(QString::fromUtf8(ThinTexts::hostNotFound).arg(host));
+        throw thinFailure(ThinTexts::hostNotFound(host));
     int error = 0;
     for (const addrinfo *address = found; address && m_socket < 0 && remainingMs(deadline) > 0;
          address = address->ai_next)
@@ -89,8 +89,8 @@ TcpLink::TcpLink(const QString &host, quint16 port, Milliseconds timeout)
     if (m_socket >= 0)
         return;
     if (error == ETIMEDOUT || remainingMs(deadline) == 0)
-        throw thinFailure(QString::fromUtf8(ThinTexts::connectTimedOut).arg(host).arg(port));
-    throw thinFailure(QString::fromUtf8(ThinTexts::noListener).arg(host).arg(port));
+        throw thinFailure(ThinTexts::connectTimedOut(host, port));
+    throw thinFailure(ThinTexts::noListener(host, port));
 }
 
 TcpLink::~TcpLink()

@@ -205,7 +205,7 @@ SelectList readSelectList(ByteReader &reader, std::uint8_t fieldVersion, std::ui
         std::uint8_t type = 0;
         readColumn(reader, fieldVersion, maxStringSize, list.fields[i], list.columns[i], type);
         if (list.columns[i].form == ThinColumn::Form::Unsupported && !list.unsupported)
-            list.unsupported = QString::fromUtf8(ThinTexts::unsupportedColumnType).arg(list.fields[i].name).arg(type);
+            list.unsupported = ThinTexts::unsupportedColumnType(list.fields[i].name, type);
     }
     if (reader.takeUb4() > 0)
         (void)reader.takeBytesWithLength(); // the server's current date
@@ -259,7 +259,7 @@ void appendCell(ResultColumn &cells, const ThinColumn &column, const std::option
             break;
         }
     } catch (const thinwire::WireError &error) {
-        throw thinFailure(QString::fromUtf8(ThinTexts::badPacket).arg(QString::fromStdString(error.what())), true);
+        throw thinFailure(ThinTexts::badPacket(QString::fromStdString(error.what())), true);
     }
     cells.appendNull();
 }

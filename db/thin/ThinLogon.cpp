@@ -165,14 +165,14 @@ QString logOnWithPassword(TtcExchange &exchange, const QString &user, const QStr
     const bool newVerifier = server.verifierType == std::uint32_t(o5logon::Verifier::Pbkdf2Aes256);
     if (!newVerifier && server.verifierType != std::uint32_t(o5logon::Verifier::Sha1Aes192)
         && server.verifierType != std::uint32_t(o5logon::Verifier::Sha1Aes192b))
-        throw thinFailure(QString::fromUtf8(ThinTexts::unsupportedVerifier).arg(server.verifierType, 0, 16));
+        throw thinFailure(ThinTexts::unsupportedVerifier(server.verifierType));
 
     std::optional<o5logon::ClientExchange> keys;
     try {
         const WipedBytes passwordBytes{utf8(password)};
         keys.emplace(server, passwordBytes.bytes);
     } catch (const thinwire::WireError &error) {
-        throw thinFailure(QString::fromUtf8(ThinTexts::badPacket).arg(QString::fromStdString(error.what())), true);
+        throw thinFailure(ThinTexts::badPacket(QString::fromStdString(error.what())), true);
     }
 
     Pairs answer;
@@ -190,7 +190,7 @@ QString logOnWithPassword(TtcExchange &exchange, const QString &user, const QStr
     try {
         keys->checkServerResponse(valueOf(answer, o5logon::key::serverResponse));
     } catch (const thinwire::WireError &) {
-        throw thinFailure(QString::fromUtf8(ThinTexts::serverNotProven));
+        throw thinFailure(ThinTexts::serverNotProven());
     }
     return warning;
 }

@@ -1,25 +1,165 @@
-// The texts the thin session writes itself (the server's own texts are shown
-// as sent). Each starts with the Oracle code the client library reports for
-// the same case, where there is one, so handling by code keeps working.
-// Any thread: constants only.
+// Every message the thin path writes itself, in Spanish like the rest of the
+// program (db/ cannot reach core/Texts.h). Each starts with the Oracle code the
+// client library reports for the same case, where there is one, so handling by
+// code works on both paths. Any thread.
 #pragma once
+
+#include <QString>
+#include <QStringList>
 
 namespace ThinTexts {
 
-inline constexpr char hostNotFound[] = "ORA-12545: No se encuentra el servidor «%1»";
-inline constexpr char noListener[] = "ORA-12541: No hay ningún listener en %1, puerto %2";
-inline constexpr char connectTimedOut[] = "ORA-12170: El servidor %1, puerto %2, no respondió a tiempo a la conexión";
-inline constexpr char listenerRefused[] = "ORA-%1: El listener de %2, puerto %3, rechazó la conexión: %4";
-inline constexpr char tooManyRedirects[] = "ORA-12564: El listener redirigió la conexión demasiadas veces";
-inline constexpr char encryptionDemanded[] =
-    "ORA-12660: El servidor exige cifrado o integridad de red nativos, que la conexión sin cliente de Oracle "
-    "no ofrece: conecte a través de la biblioteca cliente de Oracle";
-inline constexpr char badPacket[] = "ORA-12592: Paquete de red erróneo del servidor (%1)";
-inline constexpr char unsupportedVerifier[] =
-    "ORA-28040: El servidor pide un tipo de verificador de contraseña (0x%1) que la conexión sin cliente de Oracle "
-    "no admite";
-inline constexpr char serverNotProven[] = "ORA-28041: El servidor no demostró conocer la contraseña";
-inline constexpr char unsupportedColumnType[] =
-    "La columna «%1» es de un tipo (%2) que la conexión sin cliente de Oracle no sabe mostrar";
+// Resolving the database text into where to connect (ConnectTarget).
+inline constexpr int unresolvedCode = 12154;       // TNS:could not resolve the connect identifier
+inline constexpr int emptyIdentifierCode = 12162;  // TNS:net service name is incorrectly specified
+inline constexpr int badAddressCode = 12533;       // TNS:illegal ADDRESS parameters
+inline constexpr int noProtocolAdapterCode = 12538; // TNS:no such protocol adapter
+
+inline QString emptyConnectText()
+{
+    return QStringLiteral("ORA-12162: el texto de la base de datos está vacío; sin el cliente de Oracle "
+                          "tiene que nombrar el servidor: host[:puerto][/servicio] o un alias de tnsnames.ora");
+}
+
+// `searched`: each tnsnames.ora looked at, as tnsFileRead() or tnsFileMissing() words it.
+inline QString aliasNotFound(const QString &alias, const QStringList &searched)
+{
+    if (searched.isEmpty())
+        return QStringLiteral("ORA-12154: no se puede resolver el identificador de conexión «%1»: no es una "
+                              "cadena Easy Connect (host[:puerto][/servicio]) y no hay tnsnames.ora donde "
+                              "buscarlo, porque ni TNS_ADMIN ni ORACLE_HOME están definidos")
+            .arg(alias);
+    return QStringLiteral("ORA-12154: no se puede resolver el identificador de conexión «%1»: no es una "
+                          "cadena Easy Connect (host[:puerto][/servicio]) ni un alias de %2")
+        .arg(alias, searched.join(QStringLiteral(", ")));
+}
+inline QString tnsFileRead(const QString &path) { return QStringLiteral("%1 (leído)").arg(path); }
+inline QString tnsFileMissing(const QString &path) { return QStringLiteral("%1 (no existe)").arg(path); }
+inline QString tnsFileUnreadable(const QString &path, const QString &reason)
+{
+    return QStringLiteral("%1 (no se puede leer: %2)").arg(path, reason);
+}
+
+inline QString malformedConnectText(const QString &text, const QString &problem)
+{
+    return QStringLiteral("ORA-12154: el identificador de conexión «%1» está mal formado: %2").arg(text, problem);
+}
+inline QString malformedAliasEntry(const QString &alias, const QString &file, const QString &problem)
+{
+    return QStringLiteral("ORA-12154: la entrada «%1» de %2 está mal formada: %3").arg(alias, file, problem);
+}
+
+// What is wrong in a text that failed to parse: the first thing the reading stopped at.
+inline QString expectedAt(const QString &expected, qsizetype position)
+{
+    return QStringLiteral("se esperaba %1 en la posición %2").arg(expected, QString::number(position + 1));
+}
+inline QString openParenthesis() { return QStringLiteral("«(»"); }
+inline QString closeParenthesis() { return QStringLiteral("«)»"); }
+inline QString equalsSign() { return QStringLiteral("«=»"); }
+inline QString parameterName() { return QStringLiteral("un nombre de parámetro"); }
+inline QString endOfText() { return QStringLiteral("el final del texto"); }
+inline QString unclosedQuote() { return QStringLiteral("una comilla sin cerrar"); }
+inline QString nestedTooDeep() { return QStringLiteral("demasiados paréntesis anidados"); }
+inline QString notADescription(const QString &name)
+{
+    return QStringLiteral("se esperaba (DESCRIPTION=…) y empieza por (%1=…)").arg(name);
+}
+inline QString badPort(const QString &port)
+{
+    return QStringLiteral("el puerto «%1» no es un número entre 1 y 65535").arg(port);
+}
+inline QString badHost(const QString &host) { return QStringLiteral("el host «%1» no es un nombre ni una dirección IP").arg(host); }
+inline QString badName(const QString &what, const QString &value)
+{
+    return QStringLiteral("%1 «%2» tiene caracteres no admitidos").arg(what, value);
+}
+inline QString badServer(const QString &server)
+{
+    return QStringLiteral("SERVER=%1 no es DEDICATED, SHARED ni POOLED").arg(server);
+}
+inline QString serviceAndSid() { return QStringLiteral("CONNECT_DATA tiene SERVICE_NAME y SID a la vez"); }
+
+inline QString noAddress()
+{
+    return QStringLiteral("ORA-12533: parámetros de ADDRESS no válidos: el descriptor no tiene ninguna ADDRESS");
+}
+inline QString badAddress(const QString &problem)
+{
+    return QStringLiteral("ORA-12533: parámetros de ADDRESS no válidos: %1").arg(problem);
+}
+inline QString addressWithoutHost() { return QStringLiteral("una ADDRESS no tiene HOST"); }
+
+inline QString tcpsNotSupported()
+{
+    return QStringLiteral("ORA-12538: TCPS (tcps:// o PROTOCOL=TCPS) no está admitido en modo thin (TLS llegará "
+                          "más adelante); conecte a un puerto TCP o use la biblioteca cliente de Oracle");
+}
+inline QString protocolNotSupported(const QString &protocol)
+{
+    return QStringLiteral("ORA-12538: el protocolo %1 no está admitido en modo thin, que solo conecta por TCP; "
+                          "use la biblioteca cliente de Oracle para esta conexión")
+        .arg(protocol);
+}
+inline QString descriptionListNotSupported()
+{
+    return QStringLiteral("ORA-12154: DESCRIPTION_LIST no está admitido en modo thin; use un solo DESCRIPTION "
+                          "(con ADDRESS_LIST para varias direcciones) o la biblioteca cliente de Oracle");
+}
+
+// The session: connecting, logging on, reading rows.
+inline QString hostNotFound(const QString &host)
+{
+    return QStringLiteral("ORA-12545: no se encuentra el servidor «%1»").arg(host);
+}
+inline QString noListener(const QString &host, quint16 port)
+{
+    return QStringLiteral("ORA-12541: no hay ningún listener en %1, puerto %2").arg(host).arg(port);
+}
+inline QString connectTimedOut(const QString &host, quint16 port)
+{
+    return QStringLiteral("ORA-12170: el servidor %1, puerto %2, no respondió a tiempo a la conexión")
+        .arg(host)
+        .arg(port);
+}
+// `code`: the listener's (ERR=) or, without one, 12564 (TNS:connection refused).
+inline QString listenerRefused(int code, const QString &host, quint16 port, const QString &reason)
+{
+    return QStringLiteral("ORA-%1: el listener de %2, puerto %3, rechazó la conexión: %4")
+        .arg(code, 5, 10, QLatin1Char('0'))
+        .arg(host)
+        .arg(port)
+        .arg(reason);
+}
+inline QString tooManyRedirects()
+{
+    return QStringLiteral("ORA-12564: el listener redirigió la conexión demasiadas veces");
+}
+inline QString encryptionDemanded()
+{
+    return QStringLiteral("ORA-12660: el servidor exige cifrado o integridad de red nativos, que el modo thin no "
+                          "ofrece; conecte a través de la biblioteca cliente de Oracle");
+}
+inline QString badPacket(const QString &what)
+{
+    return QStringLiteral("ORA-12592: paquete de red erróneo del servidor (%1)").arg(what);
+}
+inline QString unsupportedVerifier(quint32 type)
+{
+    return QStringLiteral("ORA-28040: el servidor pide un verificador de contraseña (0x%1) que el modo thin no "
+                          "admite; use la biblioteca cliente de Oracle")
+        .arg(type, 0, 16);
+}
+inline QString serverNotProven()
+{
+    return QStringLiteral("ORA-28041: el servidor no demostró conocer la contraseña");
+}
+inline QString unsupportedColumnType(const QString &column, int type)
+{
+    return QStringLiteral("la columna «%1» es de un tipo (código %2) que el modo thin no sabe mostrar; use la "
+                          "biblioteca cliente de Oracle para esta consulta")
+        .arg(column)
+        .arg(type);
+}
 
 } // namespace ThinTexts

@@ -37,7 +37,7 @@ bool cutShort(const thinwire::WireError &error)
 
 Failure badResponse(const std::string &what)
 {
-    return thinFailure(QString::fromUtf8(ThinTexts::badPacket).arg(QString::fromStdString(what)), true);
+    return thinFailure(ThinTexts::badPacket(QString::fromStdString(what)), true);
 }
 
 void skipChunked(ByteReader &reader)

@@ -1,6 +1,7 @@
 // The program's command line as a user runs it, with no display at all:
-// --help and --version answer on stdout and exit 0; an unknown option or an
-// argument exits 2 with a message on stderr, and never reaches a window.
+// --help and --version answer on stdout and exit 0 (--thin beside them too);
+// an unknown option or an argument exits 2 with a message on stderr, and
+// never reaches a window.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -20,7 +21,8 @@ private slots:
         const QString version = QRegularExpression::escape("torvelan-dravik " PROJECT_VERSION "\n");
         const QString help = QStringLiteral("Usage: torvelan-dravik \\[options\\]\n.*\nOptions:\n"
                                             " +-h, --help +Displays this help.\n"
-                                            " +-v, --version +Displays version information.\n");
+                                            " +-v, --version +Displays version information.\n"
+                                            " +--thin +Connects without the Oracle client \\(this run only\\).\n");
         const auto usage = [](const QString &complaint) {
             return "torvelan-dravik: " + complaint + "\nTry 'torvelan-dravik --help' for more information.\n";
         };
@@ -29,6 +31,9 @@ private slots:
         QTest::newRow("-v") << QStringList{"-v"} << 0 << version << "";
         QTest::newRow("--help") << QStringList{"--help"} << 0 << help << "";
         QTest::newRow("-h") << QStringList{"-h"} << 0 << help << "";
+        QTest::newRow("--thin --version") << QStringList{"--thin", "--version"} << 0 << version << "";
+        QTest::newRow("--thin with an argument") << QStringList{"--thin", "TORVELAN"} << 2 << ""
+                                                 << usage("Unexpected argument 'TORVELAN'.");
         QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << usage("Unknown option 'bogus'.");
         QTest::newRow("Qt's own option") << QStringList{"-platform", "offscreen"} << 2 << ""
                                          << usage("Unknown option 'platform'.");

@@ -286,7 +286,7 @@ void tst_ThinSession::connectFailures_data()
     QTest::newRow("refused") << "refuse=12519" << 0u << 12519 << "(ERR=12519)";
     QTest::newRow("encryption demanded") << "encryption=required" << 0u << 12660 << "biblioteca cliente de Oracle";
     QTest::newRow("slow accept") << "acceptDelayMs=5000" << 300u << 12170 << "no respondió a tiempo";
-    QTest::newRow("no listener") << "" << 0u << 12541 << "No hay ningún listener";
+    QTest::newRow("no listener") << "" << 0u << 12541 << "no hay ningún listener";
 }
 
 void tst_ThinSession::connectFailures()

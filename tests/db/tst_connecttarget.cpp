@@ -1,0 +1,249 @@
+// Where a thin session connects: Easy Connect texts, descriptors and
+// tnsnames.ora aliases resolved into addresses and connect data, the
+// descriptor sent for them, every refusal with its Oracle code, and where
+// aliases are looked for.
+#include "Failure.h"
+#include "thin/ConnectTarget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// "host:port" per address, then the connect data, as one comparable text.
+QString summary(const ConnectTarget &target)
+{
+    QStringList addresses;
+    for (const ListenerAddress &address : target.addresses)
+        addresses.append(QStringLiteral("%1:%2").arg(address.host).arg(address.port));
+    return QStringLiteral("%1 service=%2 sid=%3 server=%4 instance=%5")
+        .arg(addresses.join(u' '), target.serviceName, target.sid, target.server, target.instanceName);
+}
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+// Runs the resolution and gives the Failure's text, or an empty text.
+QString failureOf(const QString &text, const ConnectEnvironment &environment, int *code = nullptr)
+{
+    try {
+        resolveConnectTarget(text, environment);
+    } catch (const Failure &failure) {
+        if (code)
+            *code = failure.oracleCode();
+        return QString::fromStdString(failure.message());
+    }
+    return {};
+}
+
+const QByteArray commentedFile = R"(# Databases of the test
+# DEMO = (DESCRIPTION=(ADDRESS=(HOST=commented-out)(PORT=1)))
+
+TORVELAN =   # the demo's
+  (DESCRIPTION =
+    (ADDRESS = (PROTOCOL = TCP)(HOST = 127.0.0.1)(PORT = 40000))  # loopback
+    (CONNECT_DATA =
+      (SERVER = dedicated)
+      (SERVICE_NAME = TORVELAN)
+    )
+  )
+NESTED=(DESCRIPTION=(CONNECT_TIMEOUT=5)(RETRY_COUNT=2)
+ (ADDRESS_LIST=(LOAD_BALANCE=off)
+   (ADDRESS=(PROTOCOL=tcp)(HOST=first)(PORT=1))
+   (ADDRESS_LIST=(ADDRESS=(PROTOCOL=tcp)(HOST=second)(PORT=2))))
+ (ADDRESS=(PROTOCOL=tcp)(HOST=third))
+ (CONNECT_DATA=(SID=ORCL)(INSTANCE_NAME=orcl1)))
+sales.example.com, SALES = dbhost:1522/sales.example.com
+SALES = (DESCRIPTION=(ADDRESS=(PROTOCOL=tcp)(HOST=replaced)(PORT=1522))(CONNECT_DATA=(SERVICE_NAME=sales)))
+QUOTED = (DESCRIPTION=(ADDRESS=(PROTOCOL=tcp)(HOST=h)(PORT=1))(CONNECT_DATA=(SERVICE_NAME="svc#1")))
+SECURE = (DESCRIPTION=(ADDRESS=(PROTOCOL=TCPS)(HOST=h)(PORT=2484))(CONNECT_DATA=(SERVICE_NAME=s)))
+LOCAL = (DESCRIPTION=(ADDRESS=(PROTOCOL=IPC)(KEY=orcl))(CONNECT_DATA=(SID=orcl)))
+SNEAKY = (DESCRIPTION=(ADDRESS=(PROTOCOL=tcp)(HOST=h)(PORT=1))(CONNECT_DATA=(SERVICE_NAME="s)(SERVER=shared")))
+LAST = (DESCRIPTION=(ADDRESS=(PROTOCOL=tcp)(HOST=h)(PORT=1))
+  (CONNECT_DATA=(SERVICE_NAME=s))
+)
+)";
+
+} // namespace
+
+class tst_ConnectTarget : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_directory;
+    ConnectEnvironment m_environment;
+
+private slots:
+    void initTestCase()
+    {
+        m_environment.tnsAdmin = m_directory.filePath(QStringLiteral("admin"));
+        m_environment.program = QStringLiteral("torvelan-dravik");
+        m_environment.machine = QStringLiteral("workstation");
+        m_environment.osUser = QStringLiteral("dba");
+        writeFile(QDir(m_environment.tnsAdmin).filePath(QStringLiteral("tnsnames.ora")), commentedFile);
+    }
+
+    void resolves_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("resolved");
+
+        // Easy Connect
+        QTest::newRow("host, port, service") << "dbhost:1522/ORCLPDB1" << "dbhost:1522 service=ORCLPDB1 sid= server= instance=";
+        QTest::newRow("default port") << "dbhost/ORCLPDB1" << "dbhost:1521 service=ORCLPDB1 sid= server= instance=";
+        QTest::newRow("default service") << "dbhost:1522" << "dbhost:1522 service= sid= server= instance=";
+        QTest::newRow("tcp:// and blanks") << "  tcp://dbhost:1522/svc " << "dbhost:1522 service=svc sid= server= instance=";
+        QTest::newRow("leading //") << "//10.0.0.7/svc" << "10.0.0.7:1521 service=svc sid= server= instance=";
+        QTest::newRow("server and instance") << "db.example.com:1522/svc.example.com:POOLED/inst2"
+                                             << "db.example.com:1522 service=svc.example.com sid= server=POOLED instance=inst2";
+        QTest::newRow("instance without server") << "dbhost/svc/inst2" << "dbhost:1521 service=svc sid= server= instance=inst2";
+        QTest::newRow("IPv6") << "[::1]:1522/svc" << "::1:1522 service=svc sid= server= instance=";
+        QTest::newRow("IPv6 with zone, default port") << "[fe80::1%eth0]/svc" << "fe80::1%eth0:1521 service=svc sid= server= instance=";
+        // descriptors typed as the text
+        QTest::newRow("descriptor") << "(DESCRIPTION=(ADDRESS=(PROTOCOL=tcp)(HOST=h)(PORT=9))(CONNECT_DATA=(SID=X)))"
+                                    << "h:9 service= sid=X server= instance=";
+        QTest::newRow("descriptor in lower case, no connect data") << "(description = (address = (host = h)))"
+                                                                  << "h:1521 service= sid= server= instance=";
+        // tnsnames.ora aliases
+        QTest::newRow("alias, comments, continuations, any case") << "torvelan" << "127.0.0.1:40000 service=TORVELAN sid= server=DEDICATED instance=";
+        QTest::newRow("nested ADDRESS_LISTs in order, SID") << "Nested" << "first:1 second:2 third:1521 service= sid=ORCL server= instance=orcl1";
+        QTest::newRow("one of two names, Easy Connect entry") << "SALES.EXAMPLE.COM" << "dbhost:1522 service=sales.example.com sid= server= instance=";
+        QTest::newRow("a later entry replaces") << "sales" << "replaced:1522 service=sales sid= server= instance=";
+        QTest::newRow("quoted value") << "QUOTED" << "h:1 service=svc#1 sid= server= instance=";
+        QTest::newRow("entry at the end of the file") << "LAST" << "h:1 service=s sid= server= instance=";
+    }
+
+    // Also: the descriptor built for each address reads back as the same
+    // target, so no value escapes its place.
+    void resolves()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, resolved);
+        const ConnectTarget target = resolveConnectTarget(text, m_environment);
+        QCOMPARE(summary(target), resolved);
+        for (const ListenerAddress &address : target.addresses) {
+            const QString descriptor = QString::fromUtf8(target.descriptorFor(address));
+            const ConnectTarget again = resolveConnectTarget(descriptor, m_environment);
+            QCOMPARE(again.addresses, QList<ListenerAddress>{address});
+            QCOMPARE(summary(again).section(u' ', 1), summary(target).section(u' ', -4));
+        }
+    }
+
+    void refuses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("saying");
+
+        QTest::newRow("empty") << "  " << 12162 << "está vacío";
+        QTest::newRow("unknown alias") << "NOWHERE" << 12154 << "«NOWHERE»";
+        QTest::newRow("commented-out alias") << "DEMO" << 12154 << "tnsnames.ora (leído)";
+        QTest::newRow("tcps://") << "tcps://dbhost:2484/svc" << 12538 << "TCPS";
+        QTest::newRow("PROTOCOL=TCPS") << "SECURE" << 12538 << "TLS llegará más adelante";
+        QTest::newRow("PROTOCOL=IPC") << "local" << 12538 << "IPC";
+        QTest::newRow("port out of range") << "dbhost:65536/svc" << 12154 << "65536";
+        QTest::newRow("port missing") << "dbhost:/svc" << 12154 << "puerto";
+        QTest::newRow("IPv6 unclosed") << "[::1:1522/svc" << 12154 << "«]»";
+        QTest::newRow("bad host") << "db host:1521/svc" << 12154 << "«db host»";
+        QTest::newRow("too many parts") << "dbhost:1521/svc:dedicated/inst/more" << 12154 << "«inst/more»";
+        QTest::newRow("unknown server kind") << "dbhost/svc:bogus" << 12154 << "SERVER=bogus";
+        QTest::newRow("unbalanced parentheses") << "(DESCRIPTION=(ADDRESS=(HOST=h)(PORT=1))" << 12154 << "«)»";
+        QTest::newRow("text after the descriptor") << "(DESCRIPTION=(ADDRESS=(HOST=h)))x" << 12154 << "final del texto";
+        QTest::newRow("not a description") << "(ADDRESS=(HOST=h))" << 12154 << "(ADDRESS=…)";
+        QTest::newRow("description list") << "(DESCRIPTION_LIST=(DESCRIPTION=(ADDRESS=(HOST=h))))" << 12154 << "DESCRIPTION_LIST";
+        QTest::newRow("no address") << "(DESCRIPTION=(CONNECT_DATA=(SERVICE_NAME=s)))" << 12533 << "ninguna ADDRESS";
+        QTest::newRow("address without host") << "(DESCRIPTION=(ADDRESS=(PORT=1)))" << 12533 << "HOST";
+        QTest::newRow("service and SID") << "(DESCRIPTION=(ADDRESS=(HOST=h))(CONNECT_DATA=(SID=a)(SERVICE_NAME=b)))" << 12154 << "a la vez";
+        // what would add a parameter to the descriptor sent
+        QTest::newRow("parenthesis in a service") << "dbhost/svc)(SERVER=shared" << 12154 << "caracteres no admitidos";
+        QTest::newRow("quoted parenthesis in a host") << "(DESCRIPTION=(ADDRESS=(HOST=\"h)(PORT=9\")))" << 12533 << "no es un nombre";
+        QTest::newRow("quoted parenthesis in a file's entry") << "SNEAKY" << 12154 << "la entrada «SNEAKY» de " + m_environment.tnsAdmin;
+    }
+
+    void refuses()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, code);
+        QFETCH(QString, saying);
+        int reported = 0;
+        const QString message = failureOf(text, m_environment, &reported);
+        QVERIFY2(message.startsWith(QStringLiteral("ORA-%1: ").arg(code)), qPrintable(message));
+        QCOMPARE(reported, code);
+        QVERIFY2(message.contains(saying), qPrintable(message));
+    }
+
+    void descriptorCarriesTheClient()
+    {
+        ConnectEnvironment environment = m_environment;
+        environment.program = QStringLiteral("/opt/my (test) app=1");
+        environment.osUser = QStringLiteral("o'neil");
+        const ConnectTarget target = resolveConnectTarget(QStringLiteral("dbhost:1522/svc:shared/inst#1"), environment);
+        QCOMPARE(target.descriptorFor(target.addresses.first()),
+                 QByteArray("(DESCRIPTION=(ADDRESS=(PROTOCOL=tcp)(HOST=dbhost)(PORT=1522))(CONNECT_DATA="
+                            "(SERVICE_NAME=svc)(SERVER=SHARED)(INSTANCE_NAME=\"inst#1\")"
+                            "(CID=(PROGRAM=/opt/my__test__app_1)(HOST=workstation)(USER=o_neil))))"));
+    }
+
+    void lookupOrder_data()
+    {
+        QTest::addColumn<bool>("inTnsAdmin");
+        QTest::addColumn<bool>("inOracleHome");
+        QTest::addColumn<QString>("host");
+
+        QTest::newRow("TNS_ADMIN first") << true << true << "from-tns-admin";
+        QTest::newRow("then ORACLE_HOME") << false << true << "from-oracle-home";
+        QTest::newRow("in neither") << false << false << "";
+    }
+
+    // An alias missing from TNS_ADMIN's file is looked for in
+    // ORACLE_HOME's; a text found in neither names both files.
+    void lookupOrder()
+    {
+        QFETCH(bool, inTnsAdmin);
+        QFETCH(bool, inOracleHome);
+        QFETCH(QString, host);
+        const QTemporaryDir directory;
+        ConnectEnvironment environment = m_environment;
+        environment.tnsAdmin = directory.filePath(QStringLiteral("tns"));
+        environment.oracleHome = directory.filePath(QStringLiteral("home"));
+        const QString tnsAdminFile = environment.tnsAdmin + QStringLiteral("/tnsnames.ora");
+        const QString oracleHomeFile = environment.oracleHome + QStringLiteral("/network/admin/tnsnames.ora");
+        writeFile(tnsAdminFile, inTnsAdmin ? "PROD = from-tns-admin:1/p\n" : "OTHER = elsewhere:1/o\n");
+        if (inOracleHome)
+            writeFile(oracleHomeFile, "prod = from-oracle-home:1/p\n");
+
+        if (!host.isEmpty()) {
+            QCOMPARE(resolveConnectTarget(QStringLiteral("prod"), environment).addresses.first().host, host);
+            return;
+        }
+        const QString message = failureOf(QStringLiteral("prod"), environment);
+        QVERIFY2(message.contains(tnsAdminFile + QStringLiteral(" (leído)")), qPrintable(message));
+        QVERIFY2(message.contains(oracleHomeFile + QStringLiteral(" (no existe)")), qPrintable(message));
+        environment.tnsAdmin.clear();
+        environment.oracleHome.clear();
+        QVERIFY(failureOf(QStringLiteral("prod"), environment).contains(QStringLiteral("ni TNS_ADMIN ni ORACLE_HOME")));
+    }
+
+    // IFILE takes in another file, relative to the including one; a file
+    // that includes itself ends.
+    void includedFile()
+    {
+        const QTemporaryDir directory;
+        ConnectEnvironment environment = m_environment;
+        environment.tnsAdmin = directory.path();
+        writeFile(directory.filePath(QStringLiteral("tnsnames.ora")), "IFILE = more/extra.ora\nA = a:1/a\n");
+        writeFile(directory.filePath(QStringLiteral("more/extra.ora")), "IFILE=extra.ora\nB = b:2/b\n");
+        QCOMPARE(resolveConnectTarget(QStringLiteral("b"), environment).addresses.first().host, QStringLiteral("b"));
+        QCOMPARE(resolveConnectTarget(QStringLiteral("a"), environment).addresses.first().host, QStringLiteral("a"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ConnectTarget)
+#include "tst_connecttarget.moc"
