@@ -7,23 +7,16 @@
 #include "DbLogging.h"
 #include "DpiError.h"
 #include "DpiQuery.h"
+#include "WipedBytes.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
 #include <dpi.h>
 
 namespace {
-
-// Our UTF-8 copy of the password is gone once the client has it.
-struct WipedBytes
-{
-    QByteArray bytes;
-    ~WipedBytes() { std::memset(bytes.data(), 0, std::size_t(bytes.size())); }
-};
 
 // Connections whose detach failed, held for the life of the process so that
 // nothing releases them; never destroyed, so that leak checkers still find

@@ -23,6 +23,7 @@ using Clock = std::chrono::steady_clock;
 using Milliseconds = NetChannel::Milliseconds;
 
 constexpr int maximumRedirects = 2;
+constexpr Milliseconds restOfPacketWait{5000};
 constexpr std::uint32_t requestedSdu = ns::defaultSdu;
 
 Milliseconds leftUntil(Clock::time_point deadline)
@@ -51,10 +52,10 @@ public:
         } catch (const thinwire::WireError &error) {
             throw badPacket(error.what());
         }
-        // A packet that has begun is read to its end: waiting for its rest
-        // is waiting for the link, not for the server's work.
-        while (!fill(packet.header.length, wait)) {
-        }
+        // A packet that has begun comes whole at once: its rest is waited
+        // for as long as the link may take, not the server's work.
+        if (!fill(packet.header.length, wait.count() < 0 ? wait : std::max(wait, restOfPacketWait)))
+            throw linkSilent();
         packet.bytes.assign(m_incoming.begin(), m_incoming.begin() + packet.header.length);
         m_incoming.erase(m_incoming.begin(), m_incoming.begin() + packet.header.length);
         return true;

@@ -3,17 +3,17 @@
 #include "ThinColumns.h"
 
 #include "BinaryFloatCodec.h"
+#include "CellText.h"
 #include "DateTimeCodec.h"
 #include "NumberCodec.h"
 #include "ThinFailure.h"
 #include "ThinTexts.h"
 #include "TtcCapabilities.h"
+#include "TtcLimits.h"
 #include "WireError.h"
 
 #include <QStringDecoder>
-#include <charconv>
 #include <cstdio>
-#include <iterator>
 
 using thinwire::ByteReader;
 
@@ -131,16 +131,6 @@ void readColumn(ByteReader &reader, std::uint8_t fieldVersion, std::uint32_t max
     column.fractionDigits = column.form == ThinColumn::Form::Timestamp ? scale : 0;
 }
 
-// The shortest text that reads back as the same value, for a float of its
-// own width rather than of its widening to double.
-template <typename Number>
-void appendShortest(ResultColumn &cells, Number value)
-{
-    char text[32];
-    const auto result = std::to_chars(std::begin(text), std::end(text), value);
-    cells.append(QByteArrayView(text, result.ptr - text));
-}
-
 void appendHex(ResultColumn &cells, thinwire::ByteView bytes)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -157,15 +147,6 @@ void appendNational(ResultColumn &cells, thinwire::ByteView bytes)
     QStringDecoder fromUtf16(QStringConverter::Utf16BE);
     const QString text = fromUtf16(QByteArrayView(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
     cells.append(text.toUtf8());
-}
-
-// What the client library shows for a DATE fetched as a timestamp.
-void appendDate(ResultColumn &cells, const thinwire::DateTimeFields &when)
-{
-    char text[32];
-    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", when.year, when.month,
-                                     when.day, when.hour, when.minute, when.second);
-    cells.append(QByteArrayView(text, length));
 }
 
 // The server's default text of a TIMESTAMP (NLS_TIMESTAMP_FORMAT
@@ -216,25 +197,41 @@ SelectList readSelectList(ByteReader &reader, std::uint8_t fieldVersion, std::ui
     return list;
 }
 
-std::optional<thinwire::Bytes> readValue(ByteReader &reader, const ThinColumn &column)
+// The length byte's short form is read here in place; the chunked form
+// (0xFE, then UB4-sized chunks up to a zero) is gathered.
+void readValue(ByteReader &reader, const ThinColumn &column, CellValue &value)
 {
+    value.null = true;
     if (column.maxSize == 0)
-        return std::nullopt;
-    std::optional<thinwire::Bytes> value = reader.takeBytesWithLength();
+        return;
+    const std::uint8_t length = reader.takeU8();
+    if (length == thinwire::ttc::longLengthMark) {
+        value.gathered.clear();
+        for (std::uint32_t chunk = reader.takeUb4(); chunk != 0; chunk = reader.takeUb4()) {
+            const thinwire::ByteView part = reader.takeBytes(chunk);
+            value.gathered.insert(value.gathered.end(), part.begin(), part.end());
+        }
+        value.bytes = value.gathered;
+        value.null = value.gathered.empty();
+    } else if (length != 0 && length != thinwire::ttc::nullLengthMark) {
+        if (length > thinwire::ttc::maxShortLength)
+            throw thinwire::WireError("cell: length byte " + std::to_string(length));
+        value.bytes = reader.takeBytes(length);
+        value.null = false;
+    }
     if (column.trailed) {
         reader.takeSb4(); // indicator
         reader.takeUb4(); // return code
     }
-    return value;
 }
 
-void appendCell(ResultColumn &cells, const ThinColumn &column, const std::optional<thinwire::Bytes> &value)
+void appendCell(ResultColumn &cells, const ThinColumn &column, const CellValue &value)
 {
-    if (!value) {
+    if (value.null) {
         cells.appendNull();
         return;
     }
-    const thinwire::ByteView bytes(*value);
+    const thinwire::ByteView bytes = value.bytes;
     try {
         switch (column.form) {
         case ThinColumn::Form::Text:
@@ -247,8 +244,10 @@ void appendCell(ResultColumn &cells, const ThinColumn &column, const std::option
             const std::string text = thinwire::decodeNumber(bytes);
             return cells.append(QByteArrayView(text.data(), qsizetype(text.size())));
         }
-        case ThinColumn::Form::Date:
-            return appendDate(cells, thinwire::decodeDateTime(bytes));
+        case ThinColumn::Form::Date: {
+            const thinwire::DateTimeFields when = thinwire::decodeDateTime(bytes);
+            return appendDateTime(cells, when.year, when.month, when.day, when.hour, when.minute, when.second);
+        }
         case ThinColumn::Form::Timestamp:
             return appendTimestamp(cells, thinwire::decodeDateTime(bytes), column.fractionDigits);
         case ThinColumn::Form::Float:

@@ -41,9 +41,19 @@ struct SelectList
 // `fieldVersion`, whose strings go up to `maxStringSize` bytes.
 SelectList readSelectList(thinwire::ByteReader &reader, std::uint8_t fieldVersion, std::uint32_t maxStringSize);
 
-// Reads one value of `column` as it travels in a row.
-std::optional<thinwire::Bytes> readValue(thinwire::ByteReader &reader, const ThinColumn &column);
+// One value of a row as read: most values are short and are read in place
+// (a view into the response's bytes, valid until more bytes are added);
+// a long value comes in chunks, gathered in `gathered`.
+struct CellValue
+{
+    bool null = true;
+    thinwire::ByteView bytes;
+    thinwire::Bytes gathered;
+};
 
-// Appends the cell of `value` (nullopt: NULL) to `cells`. Throws Failure on
-// a value that breaks its type's format.
-void appendCell(ResultColumn &cells, const ThinColumn &column, const std::optional<thinwire::Bytes> &value);
+// Reads one value of `column` as it travels in a row into `value`.
+void readValue(thinwire::ByteReader &reader, const ThinColumn &column, CellValue &value);
+
+// Appends the cell of `value` to `cells`. Throws Failure on a value that
+// breaks its type's format.
+void appendCell(ResultColumn &cells, const ThinColumn &column, const CellValue &value);

@@ -5,13 +5,11 @@
 #include "ThinFailure.h"
 #include "ThinTexts.h"
 #include "O5Logon.h"
+#include "WipedBytes.h"
 #include "WireError.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QSysInfo>
 #include <QTimeZone>
-#include <cstring>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -26,13 +24,6 @@ namespace {
 constexpr std::uint32_t logonMode = 0x00000001 | 0x00000100; // a logon, with a password
 constexpr int passwordWillExpire = 28002;
 constexpr int passwordInGrace = 28011;
-
-// Our UTF-8 copy of the password is wiped once the exchange has it.
-struct WipedBytes
-{
-    std::string bytes;
-    ~WipedBytes() { std::memset(bytes.data(), 0, bytes.size()); }
-};
 
 std::string utf8(const QString &text)
 {
@@ -138,7 +129,8 @@ ttc::Negotiated negotiate(TtcExchange &exchange)
     return negotiated;
 }
 
-QString logOnWithPassword(TtcExchange &exchange, const QString &user, const QString &password)
+QString logOnWithPassword(TtcExchange &exchange, const QString &user, const QString &password,
+                          const ConnectTarget &client)
 {
     const std::string userName = utf8(user);
     Pairs challenge;
@@ -146,10 +138,10 @@ QString logOnWithPassword(TtcExchange &exchange, const QString &user, const QStr
         ByteWriter writer;
         beginAuth(exchange, writer, ttc::function::authPhaseOne, userName, 5);
         writer.putKeyValue("AUTH_TERMINAL", "unknown");
-        writer.putKeyValue("AUTH_PROGRAM_NM", utf8(QCoreApplication::applicationName()));
-        writer.putKeyValue("AUTH_MACHINE", utf8(QSysInfo::machineHostName()));
+        writer.putKeyValue("AUTH_PROGRAM_NM", utf8(client.program));
+        writer.putKeyValue("AUTH_MACHINE", utf8(client.machine));
         writer.putKeyValue("AUTH_PID", std::to_string(::getpid()));
-        writer.putKeyValue("AUTH_SID", utf8(qEnvironmentVariable("USER")));
+        writer.putKeyValue("AUTH_SID", utf8(client.osUser));
         const CallOutcome outcome = exchange.call(writer.bytes(), pairReader(challenge));
         warningOrThrow(outcome);
     }
@@ -169,8 +161,8 @@ QString logOnWithPassword(TtcExchange &exchange, const QString &user, const QStr
 
     std::optional<o5logon::ClientExchange> keys;
     try {
-        const WipedBytes passwordBytes{utf8(password)};
-        keys.emplace(server, passwordBytes.bytes);
+        const WipedBytes passwordBytes{password.toUtf8()};
+        keys.emplace(server, std::string_view(passwordBytes.bytes.constData(), std::size_t(passwordBytes.bytes.size())));
     } catch (const thinwire::WireError &error) {
         throw thinFailure(ThinTexts::badPacket(QString::fromStdString(error.what())), true);
     }

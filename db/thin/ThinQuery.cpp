@@ -106,7 +106,7 @@ private:
         m_values.resize(m_list.columns.size());
         for (std::size_t column = 0; column < m_list.columns.size(); ++column) {
             if (!repeated(column))
-                m_values[column] = readValue(reader, m_list.columns[column]);
+                readValue(reader, m_list.columns[column], m_values[column]);
         }
         for (std::size_t column = 0; column < m_list.columns.size(); ++column) {
             ResultColumn &cells = result.columns[column];
@@ -141,7 +141,7 @@ private:
     std::uint32_t m_maxStringSize;
     SelectList m_list;
     thinwire::Bytes m_bitVector;
-    std::vector<std::optional<thinwire::Bytes>> m_values;
+    std::vector<CellValue> m_values; // the row being read, kept for its buffers
 };
 
 thinwire::Bytes executeRequest(TtcExchange &exchange, std::vector<std::uint32_t> &cursorsToClose,

@@ -35,7 +35,7 @@ ThinSession::ThinSession(const LogonSettings &settings)
     try {
         m_exchange->setCallTimeout(unsigned(connectTimeout.count()));
         m_negotiated = negotiate(*m_exchange);
-        m_logonWarning = logOnWithPassword(*m_exchange, settings.user, settings.password);
+        m_logonWarning = logOnWithPassword(*m_exchange, settings.user, settings.password, target);
     } catch (...) {
         m_exchange->close();
         throw;
