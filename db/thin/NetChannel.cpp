@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <optional>
 
@@ -24,6 +25,8 @@ using Milliseconds = NetChannel::Milliseconds;
 
 constexpr int maximumRedirects = 2;
 constexpr Milliseconds restOfPacketWait{5000};
+// Room made for each read from the link: a whole packet of the usual SDU.
+constexpr std::size_t receiveChunk = 16384;
 constexpr std::uint32_t requestedSdu = ns::defaultSdu;
 
 Milliseconds leftUntil(Clock::time_point deadline)
@@ -31,16 +34,11 @@ Milliseconds leftUntil(Clock::time_point deadline)
     return std::max(Milliseconds(0), std::chrono::duration_cast<Milliseconds>(deadline - Clock::now()));
 }
 
-Failure badPacket(const std::string &what)
-{
-    return thinFailure(ThinTexts::badPacket(QString::fromStdString(what)), true);
-}
-
 // Reads whole packets off a link; the header length says where each ends.
 class PacketReader
 {
 public:
-    PacketReader(TcpLink &link, thinwire::Bytes &incoming) : m_link(link), m_incoming(incoming) {}
+    PacketReader(TcpLink &link, NetChannel::Incoming &incoming) : m_link(link), m_in(incoming) {}
 
     // False when nothing arrived within `wait` (negative: no limit).
     bool next(NetChannel::Packet &packet, ns::LengthWidth width, Milliseconds wait)
@@ -48,7 +46,7 @@ public:
         if (!fill(ns::headerSize, wait))
             return false;
         try {
-            packet.header = ns::parseHeader(m_incoming, width);
+            packet.header = ns::parseHeader(held(), width);
         } catch (const thinwire::WireError &error) {
             throw badPacket(error.what());
         }
@@ -56,26 +54,39 @@ public:
         // for as long as the link may take, not the server's work.
         if (!fill(packet.header.length, wait.count() < 0 ? wait : std::max(wait, restOfPacketWait)))
             throw linkSilent();
-        packet.bytes.assign(m_incoming.begin(), m_incoming.begin() + packet.header.length);
-        m_incoming.erase(m_incoming.begin(), m_incoming.begin() + packet.header.length);
+        packet.bytes = held().first(packet.header.length);
+        m_in.start += packet.header.length;
         return true;
     }
 
 private:
+    thinwire::ByteView held() const
+    {
+        return thinwire::ByteView(m_in.storage).subspan(m_in.start, m_in.end - m_in.start);
+    }
+
+    // Receives straight into the storage's free end, as much as has come;
+    // the bytes not handed out yet move to the front when room runs short.
     bool fill(std::size_t size, Milliseconds wait)
     {
-        char chunk[65536];
-        while (m_incoming.size() < size) {
-            const std::size_t received = m_link.receive(chunk, sizeof chunk, wait);
+        while (m_in.end - m_in.start < size) {
+            if (m_in.storage.size() - m_in.end < receiveChunk) {
+                std::memmove(m_in.storage.data(), m_in.storage.data() + m_in.start, m_in.end - m_in.start);
+                m_in.end -= m_in.start;
+                m_in.start = 0;
+                m_in.storage.resize(std::max({m_in.storage.size(), size, m_in.end + receiveChunk}));
+            }
+            const std::size_t received = m_link.receive(reinterpret_cast<char *>(m_in.storage.data() + m_in.end),
+                                                        m_in.storage.size() - m_in.end, wait);
             if (received == 0)
                 return false;
-            m_incoming.insert(m_incoming.end(), chunk, chunk + received);
+            m_in.end += received;
         }
         return true;
     }
 
     TcpLink &m_link;
-    thinwire::Bytes &m_incoming;
+    NetChannel::Incoming &m_in;
 };
 
 // What one CONNECT exchange with one listener ended with.
@@ -126,7 +137,7 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Mil
     for (int redirects = 0;; ++redirects) {
         const Clock::time_point deadline = Clock::now() + timeout;
         auto link = std::make_unique<TcpLink>(address.host, address.port, timeout);
-        thinwire::Bytes incoming;
+        NetChannel::Incoming incoming;
         PacketReader reader(*link, incoming);
         sendConnect(*link, connectData, headerFlags);
         std::optional<ns::Redirect> redirect;
@@ -139,7 +150,7 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Mil
                 const ns::AcceptReply accept = ns::parseAccept(packet.bytes);
                 if (!ns::acceptSkipsNetworkAuthentication(accept))
                     throw thinFailure(ThinTexts::encryptionDemanded());
-                if (!incoming.empty())
+                if (incoming.end != incoming.start)
                     throw badPacket("data after ACCEPT");
                 return {std::move(link), accept};
             }

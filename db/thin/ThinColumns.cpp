@@ -258,7 +258,7 @@ void appendCell(ResultColumn &cells, const ThinColumn &column, const CellValue &
             break;
         }
     } catch (const thinwire::WireError &error) {
-        throw thinFailure(ThinTexts::badPacket(QString::fromStdString(error.what())), true);
+        throw badPacket(error.what());
     }
     cells.appendNull();
 }

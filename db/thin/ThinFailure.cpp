@@ -1,6 +1,7 @@
 #include "ThinFailure.h"
 
 #include "OracleMessages.h"
+#include "ThinTexts.h"
 
 namespace {
 
@@ -37,4 +38,9 @@ Failure serverFailure(std::uint32_t errorNumber, const QString &errorText)
     const QString known = oracleMessage(code);
     return Failure(QStringLiteral("SQL Error: %1").arg(known.isNull() ? errorText : known).toStdString(), code,
                    oracleCodeMeansSessionLost(code));
+}
+
+Failure badPacket(const std::string &what)
+{
+    return thinFailure(ThinTexts::badPacket(QString::fromStdString(what)), true);
 }

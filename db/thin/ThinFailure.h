@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 
 // `text` as "SQL Error: <text>", its ORA number taken from an "ORA-nnnnn:"
 // start (0 without one).
@@ -18,6 +19,10 @@ Failure linkLost();
 // The peer stopped answering where an answer was due (ORA-03135): the
 // session is gone.
 Failure linkSilent();
+
+// The server's bytes broke the protocol (`what` says where): the session
+// cannot go on.
+Failure badPacket(const std::string &what);
 
 // The error a call ended with, as the server sent it ("ORA-nnnnn: ..."),
 // with its number; a lost session when the number means one. The user's

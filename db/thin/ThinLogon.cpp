@@ -164,7 +164,7 @@ QString logOnWithPassword(TtcExchange &exchange, const QString &user, const QStr
         const WipedBytes passwordBytes{password.toUtf8()};
         keys.emplace(server, std::string_view(passwordBytes.bytes.constData(), std::size_t(passwordBytes.bytes.size())));
     } catch (const thinwire::WireError &error) {
-        throw thinFailure(ThinTexts::badPacket(QString::fromStdString(error.what())), true);
+        throw badPacket(error.what());
     }
 
     Pairs answer;

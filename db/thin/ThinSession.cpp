@@ -8,6 +8,7 @@
 #include "ThinFailure.h"
 #include "ThinLogon.h"
 #include "ThinQuery.h"
+#include "WireError.h"
 
 #include <QElapsedTimer>
 #include <optional>
@@ -36,6 +37,9 @@ ThinSession::ThinSession(const LogonSettings &settings)
         m_exchange->setCallTimeout(unsigned(connectTimeout.count()));
         m_negotiated = negotiate(*m_exchange);
         m_logonWarning = logOnWithPassword(*m_exchange, settings.user, settings.password, target);
+    } catch (const thinwire::WireError &error) {
+        m_exchange->close();
+        throw badPacket(error.what()); // only Failure may leave the session
     } catch (...) {
         m_exchange->close();
         throw;
@@ -63,6 +67,9 @@ QueryResult ThinSession::run(const QByteArray &statement, const std::function<bo
         throw linkLost();
     try {
         return runThinQuery(*m_exchange, m_negotiated.maxStringSize, m_cursorsToClose, statement, cancelled);
+    } catch (const thinwire::WireError &error) {
+        m_lost = true;
+        throw badPacket(error.what()); // only Failure may leave the session
     } catch (const Failure &failure) {
         m_lost = failure.sessionLost();
         throw;

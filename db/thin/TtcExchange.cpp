@@ -7,7 +7,6 @@
 #include "DbLogging.h"
 #include "OracleMessages.h"
 #include "ThinFailure.h"
-#include "ThinTexts.h"
 #include "TtcCapabilities.h"
 #include "TtcLimits.h"
 #include "WireError.h"
@@ -35,11 +34,6 @@ bool cutShort(const thinwire::WireError &error)
     return std::string_view(error.what()).find("bytes needed") != std::string_view::npos;
 }
 
-Failure badResponse(const std::string &what)
-{
-    return thinFailure(ThinTexts::badPacket(QString::fromStdString(what)), true);
-}
-
 void skipChunked(ByteReader &reader)
 {
     (void)reader.takeBytesWithLength();
@@ -49,6 +43,23 @@ QString textOf(const std::optional<thinwire::Bytes> &bytes)
 {
     return bytes ? QString::fromUtf8(reinterpret_cast<const char *>(bytes->data()), qsizetype(bytes->size()))
                  : QString();
+}
+
+// An array of a batch's errors: when its first byte says it is chunked,
+// each entry has a UB4 length before it and an end byte follows them.
+template <typename SkipEntry>
+void skipBatchArray(ByteReader &reader, std::uint32_t count, SkipEntry skipEntry)
+{
+    if (count == 0)
+        return;
+    const bool chunked = reader.takeU8() == thinwire::ttc::longLengthMark;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (chunked)
+            reader.takeUb4();
+        skipEntry();
+    }
+    if (chunked)
+        reader.skip(1);
 }
 
 // The error message (type 4) that ends a call: the call's status, the cursor
@@ -76,28 +87,8 @@ void readErrorInfo(ByteReader &reader, std::uint8_t fieldVersion, CallOutcome &o
     reader.takeUb4(); // successful iterations
     if (reader.takeUb4() > 0)
         skipChunked(reader); // logical rowid
-    const std::uint16_t batchErrors = reader.takeUb2();
-    if (batchErrors > 0) {
-        const bool chunked = reader.takeU8() == thinwire::ttc::longLengthMark;
-        for (std::uint16_t i = 0; i < batchErrors; ++i) {
-            if (chunked)
-                reader.takeUb4();
-            reader.takeUb2();
-        }
-        if (chunked)
-            reader.skip(1);
-    }
-    const std::uint32_t batchOffsets = reader.takeUb4();
-    if (batchOffsets > 0) {
-        const bool chunked = reader.takeU8() == thinwire::ttc::longLengthMark;
-        for (std::uint32_t i = 0; i < batchOffsets; ++i) {
-            if (chunked)
-                reader.takeUb4();
-            reader.takeUb4();
-        }
-        if (chunked)
-            reader.skip(1);
-    }
+    skipBatchArray(reader, reader.takeUb2(), [&reader] { reader.takeUb2(); }); // error codes
+    skipBatchArray(reader, reader.takeUb4(), [&reader] { reader.takeUb4(); }); // row offsets
     const std::uint16_t batchMessages = reader.takeUb2();
     if (batchMessages > 0) {
         reader.skip(1);
@@ -225,7 +216,7 @@ public:
             } catch (const thinwire::WireError &error) {
                 if (cutShort(error))
                     return false;
-                throw badResponse(error.what());
+                throw badPacket(error.what());
             }
             m_start += reader.position();
             if (last)
@@ -324,8 +315,12 @@ void TtcExchange::beginPiggyback(thinwire::ByteWriter &writer, std::uint8_t func
         writer.putUb8(0);
 }
 
+// A break is let through only once the request is out: one that came
+// before would reach the server ahead of the call it means. One that comes
+// in between is dropped; the caller's cancel check after the call sees it.
 CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler)
 {
+    m_channel->send(request);
     struct CallScope
     {
         TtcExchange &exchange;
@@ -342,7 +337,6 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
         }
     } scope(*this);
 
-    m_channel->send(request);
     Response response(*this, handler);
     const Clock::time_point start = Clock::now();
     bool timedOut = false;
@@ -394,7 +388,7 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
             continue;
         }
         default:
-            throw badResponse("unexpected packet type " + std::to_string(int(packet.header.type)));
+            throw badPacket("unexpected packet type " + std::to_string(int(packet.header.type)));
         }
     }
 }
