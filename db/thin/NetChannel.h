@@ -7,10 +7,10 @@
 // from the worker's).
 #pragma once
 
-#include "ConnectTarget.h"
-#include "TcpLink.h"
 #include "Bytes.h"
+#include "ConnectTarget.h"
 #include "NsPacket.h"
+#include "TcpLink.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 // are what every Oracle client sends; the server logs them in V$SESSION.
 #include "ThinLogon.h"
 
+#include "O5Logon.h"
 #include "ThinFailure.h"
 #include "ThinTexts.h"
-#include "O5Logon.h"
 #include "WipedBytes.h"
 #include "WireError.h"
 

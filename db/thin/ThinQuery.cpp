@@ -126,14 +126,7 @@ private:
         for (std::uint16_t i = 0; i < outputs; ++i)
             reader.takeUb4();
         reader.skip(reader.takeUb2()); // transaction
-        const std::uint16_t pairs = reader.takeUb2();
-        for (std::uint16_t i = 0; i < pairs; ++i) {
-            if (reader.takeUb2() > 0)
-                (void)reader.takeBytesWithLength();
-            if (reader.takeUb2() > 0)
-                (void)reader.takeBytesWithLength();
-            reader.takeUb2(); // keyword
-        }
+        skipKeywordPairs(reader, reader.takeUb2());
         reader.skip(reader.takeUb2()); // registration
     }
 

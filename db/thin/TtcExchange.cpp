@@ -140,13 +140,7 @@ void skipServerPiggyback(ByteReader &reader)
         const std::uint16_t elements = reader.takeUb2();
         if (elements > 0) {
             reader.skip(1);
-            for (std::uint16_t i = 0; i < elements; ++i) {
-                if (reader.takeUb2() > 0)
-                    skipChunked(reader);
-                if (reader.takeUb2() > 0)
-                    skipChunked(reader);
-                reader.takeUb2();
-            }
+            skipKeywordPairs(reader, elements);
         }
         reader.takeUb4();
         reader.takeUb4();
@@ -158,13 +152,7 @@ void skipServerPiggyback(ByteReader &reader)
         reader.skip(1);
         const std::uint32_t elements = reader.takeUb4();
         reader.skip(1);
-        for (std::uint32_t i = 0; i < elements; ++i) {
-            if (reader.takeUb2() > 0)
-                skipChunked(reader);
-            if (reader.takeUb2() > 0)
-                skipChunked(reader);
-            reader.takeUb2();
-        }
+        skipKeywordPairs(reader, elements);
         reader.takeUb4();
         return;
     }
@@ -198,6 +186,17 @@ void skipServerPiggyback(ByteReader &reader)
 }
 
 } // namespace
+
+void skipKeywordPairs(ByteReader &reader, std::uint32_t count)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (reader.takeUb2() > 0)
+            skipChunked(reader); // key
+        if (reader.takeUb2() > 0)
+            skipChunked(reader); // value
+        reader.takeUb2();        // keyword number or flags
+    }
+}
 
 // The state of one response being read.
 class TtcExchange::Response

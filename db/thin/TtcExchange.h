@@ -9,9 +9,9 @@
 // may make while the exchange lives.
 #pragma once
 
-#include "NetChannel.h"
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "NetChannel.h"
 
 #include <QString>
 #include <cstdint>
@@ -30,6 +30,10 @@ struct CallOutcome
     std::uint16_t warningNumber = 0;
     QString warningText;
 };
+
+// Reads past `count` key/value pairs as responses carry them (session
+// state, return parameters): each a UB2-counted key and value, then a UB2.
+void skipKeywordPairs(thinwire::ByteReader &reader, std::uint32_t count);
 
 class TtcExchange
 {
