@@ -1,6 +1,7 @@
 // The cryptographic steps of the O5LOGON exchange over OpenSSL's libcrypto,
-// and a byte buffer that wipes itself, for keys, key parts and passwords.
-// Used by O5Logon.cpp only. Threads: any.
+// used by O5Logon.cpp only, and a byte buffer that wipes itself, for keys,
+// key parts and passwords, which O5Logon's interface takes too.
+// Threads: any.
 #pragma once
 
 #include "Bytes.h"

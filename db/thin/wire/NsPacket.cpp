@@ -15,8 +15,10 @@ namespace {
 
 // CONNECT: the fixed part ends where inline connect data starts.
 constexpr std::size_t connectFixedPart = 74;
-constexpr std::size_t connectLargeFieldsEnd = 66; // the 32-bit SDU and TDU end here
 constexpr std::size_t connectMinimum = 34;        // through the NA flags
+constexpr std::size_t connectPoolFields = 50;     // after the unused cross-facility items
+constexpr std::size_t connectLargeFields = 58;    // the 32-bit SDU and TDU
+constexpr std::size_t connectLargeFieldsEnd = 66;
 
 // ACCEPT: the part every version has, and the ends of the 3.15 and 3.18 parts.
 constexpr std::size_t acceptBase = 32;
@@ -77,13 +79,13 @@ std::uint16_t clampToShort(std::uint32_t value)
     return static_cast<std::uint16_t>(std::min<std::uint32_t>(value, maximumShortSdu));
 }
 
-// The body after a 2-byte length field at `lengthOffset` in a REFUSE or
-// REDIRECT: inline when present, or announced for the following DATA packet.
-std::string variablePart(const PacketView &packet, std::size_t lengthOffset, std::size_t dataStart, bool &dataFollows,
-                         const char *what)
+// The data of a REFUSE or REDIRECT, from `dataStart` on, with its 2-byte
+// length just before: inline when present, or announced for the following
+// DATA packet.
+std::string variablePart(const PacketView &packet, std::size_t dataStart, bool &dataFollows, const char *what)
 {
     requireLength(packet, dataStart, what);
-    ByteReader reader = bodyReader(packet, lengthOffset);
+    ByteReader reader = bodyReader(packet, dataStart - 2);
     const std::uint16_t length = reader.takeU16();
     dataFollows = length > 0 && packet.header.length == dataStart;
     if (dataFollows)
@@ -174,7 +176,7 @@ std::vector<Bytes> buildConnect(const ConnectRequest &request, std::uint8_t head
     body.putU32(0); // most connect data we take back
     body.putU8(request.naFlags0);
     body.putU8(request.naFlags1);
-    body.putZeros(50 - 34); // cross-facility items, unused
+    body.putZeros(connectPoolFields - connectMinimum);
     body.putU16(0);         // connection pool timeout
     body.putU16(0);         // tick size
     body.putU16(0);         // reconnect address length
@@ -217,7 +219,7 @@ ReceivedConnect parseConnect(ByteView packet)
     request.naFlags0 = reader.takeU8();
     request.naFlags1 = reader.takeU8();
     if (request.version >= largeLengthVersion && view.header.length >= connectLargeFieldsEnd) {
-        reader.skip(58 - 34);
+        reader.skip(connectLargeFields - connectMinimum);
         request.sdu = reader.takeU32();
         request.tdu = reader.takeU32();
     }
@@ -326,7 +328,7 @@ Refusal parseRefuse(ByteView packet)
 {
     const PacketView view = expectPacket(packet, PacketType::Refuse, LengthWidth::Short, "REFUSE");
     Refusal refusal;
-    refusal.data = variablePart(view, 10, refuseDataStart, refusal.dataFollows, "REFUSE");
+    refusal.data = variablePart(view, refuseDataStart, refusal.dataFollows, "REFUSE");
     ByteReader reader = bodyReader(view, headerSize);
     refusal.userReason = reader.takeU8();
     refusal.systemReason = reader.takeU8();
@@ -364,7 +366,7 @@ Redirect parseRedirect(ByteView packet)
     const PacketView view = expectPacket(packet, PacketType::Redirect, LengthWidth::Short, "REDIRECT");
     Redirect redirect;
     redirect.headerFlags = view.header.flags;
-    redirect.data = variablePart(view, 8, redirectDataStart, redirect.dataFollows, "REDIRECT");
+    redirect.data = variablePart(view, redirectDataStart, redirect.dataFollows, "REDIRECT");
     return redirect;
 }
 

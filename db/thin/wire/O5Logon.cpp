@@ -27,6 +27,7 @@ using crypto::SecretBytes;
 constexpr std::string_view speedyKeySuffix = "AUTH_PBKDF2_SPEEDY_KEY";
 constexpr std::string_view responseText = "SERVER_TO_CLIENT";
 constexpr std::size_t saltLength = 16;
+constexpr std::size_t sha1VerifierSaltLength = 10;
 constexpr std::size_t passwordKeyLength = 64;
 constexpr std::size_t speedyKeyLength = saltLength + passwordKeyLength; // sent without its padding block
 constexpr std::size_t wholeLength = SIZE_MAX;
@@ -139,18 +140,20 @@ SecretBytes decryptHex(ByteView key, std::string_view text, std::size_t minimum,
     return crypto::aesDecrypt(key, encrypted);
 }
 
+// Salts: random, but sent in the clear or encrypted alongside, so kept in
+// plain bytes.
+Bytes publicRandom(std::size_t count)
+{
+    const SecretBytes bytes = crypto::randomBytes(count);
+    return Bytes(bytes.view().begin(), bytes.view().end());
+}
+
 } // namespace
 
 ClientExchange::ClientExchange(const ServerChallenge &challenge, std::string_view password)
-    : ClientExchange(challenge, password, [&] {
-          const std::size_t partLength = keyPartLength(verifierOf(challenge.verifierType));
-          const SecretBytes part = crypto::randomBytes(partLength);
-          const SecretBytes passwordSalt = crypto::randomBytes(saltLength);
-          const SecretBytes speedySalt = crypto::randomBytes(saltLength);
-          return ClientRandom{Bytes(part.view().begin(), part.view().end()),
-                              Bytes(passwordSalt.view().begin(), passwordSalt.view().end()),
-                              Bytes(speedySalt.view().begin(), speedySalt.view().end())};
-      }())
+    : ClientExchange(challenge, password,
+                     ClientRandom{crypto::randomBytes(keyPartLength(verifierOf(challenge.verifierType))),
+                                  publicRandom(saltLength), publicRandom(saltLength)})
 {
 }
 
@@ -189,14 +192,11 @@ void ClientExchange::checkServerResponse(std::string_view response) const
 
 ServerExchange::ServerExchange(Verifier verifier, std::string_view password, std::uint32_t vgenCount,
                                std::uint32_t sderCount)
-    : ServerExchange(verifier, password, [&] {
-          const auto draw = [](std::size_t count) {
-              const SecretBytes bytes = crypto::randomBytes(count);
-              return Bytes(bytes.view().begin(), bytes.view().end());
-          };
-          return ServerRandom{draw(isPbkdf2(verifier) ? 16 : 10), draw(16), draw(keyPartLength(verifier)),
-                              draw(saltLength)};
-      }(), vgenCount, sderCount)
+    : ServerExchange(verifier, password,
+                     ServerRandom{publicRandom(isPbkdf2(verifier) ? saltLength : sha1VerifierSaltLength),
+                                  publicRandom(saltLength),
+                                  crypto::randomBytes(keyPartLength(verifier)), publicRandom(saltLength)},
+                     vgenCount, sderCount)
 {
 }
 
@@ -204,7 +204,7 @@ ServerExchange::ServerExchange(Verifier verifier, std::string_view password, con
                                std::uint32_t vgenCount, std::uint32_t sderCount)
     : m_verifier(verifierOf(static_cast<std::uint32_t>(verifier))),
       m_password(viewOf(password)),
-      m_keyPart(random.keyPart),
+      m_keyPart(random.keyPart.view()),
       m_responseSalt(random.responseSalt)
 {
     checkLength(random.keyPart, keyPartLength(m_verifier), "server key part");

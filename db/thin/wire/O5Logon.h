@@ -67,7 +67,7 @@ struct ClientProof
 // test gives them, to compare with known bytes.
 struct ClientRandom
 {
-    Bytes keyPart;      // as long as the server's key part: 32 (12c) or 48 (11g)
+    crypto::SecretBytes keyPart; // as long as the server's key part: 32 (12c) or 48 (11g)
     Bytes passwordSalt; // 16 bytes in front of the password
     Bytes speedySalt;   // 16 bytes in front of the speedy key (12c)
 };
@@ -97,8 +97,8 @@ struct ServerRandom
 {
     Bytes salt;         // AUTH_VFR_DATA: 16 bytes (12c) or 10 (11g)
     Bytes cskSalt;      // 16 bytes (12c)
-    Bytes keyPart;      // 32 bytes (12c) or 48 (11g)
-    Bytes responseSalt; // 16 bytes in front of the response text
+    crypto::SecretBytes keyPart; // 32 bytes (12c) or 48 (11g)
+    Bytes responseSalt;          // 16 bytes in front of the response text
 };
 
 // The server's side, for one logon: it knows the account's password.

@@ -29,6 +29,7 @@ private slots:
     void illFormedByteStrings_data();
     void illFormedByteStrings();
     void keyValuePairs();
+    void everyCutThrows();
 };
 
 // Bytes computed with the npm thin client's buffer for the same calls.
@@ -248,6 +249,39 @@ void tst_ByteBuffer::keyValuePairs()
     const Bytes cut = fromHex("010303414243" "0104");
     ByteReader cutReader(cut);
     QVERIFY_THROWS_EXCEPTION(WireError, cutReader.takeKeyValue());
+}
+
+// A stream of every form, cut at every length: reading it all must end in
+// WireError, never in a value made of bytes past the cut.
+void tst_ByteBuffer::everyCutThrows()
+{
+    ByteWriter writer;
+    writer.putUb2(300);
+    writer.putUb4(70000);
+    writer.putUb8(std::uint64_t(1) << 40);
+    writer.putSb4(-5);
+    writer.putSb8(std::numeric_limits<std::int64_t>::min());
+    writer.putBytesWithLength(Bytes(10, 'a'));
+    writer.putBytesWithLength(Bytes(300, 'b'));
+    writer.putKeyValue("AUTH_SESSKEY", "AB12", 1);
+    writer.putU32(7);
+    const Bytes whole = writer.take();
+    const auto readAll = [](ByteView bytes) {
+        ByteReader reader(bytes);
+        reader.takeUb2();
+        reader.takeUb4();
+        reader.takeUb8();
+        reader.takeSb4();
+        reader.takeSb8();
+        reader.takeBytesWithLength();
+        reader.takeBytesWithLength();
+        reader.takeKeyValue();
+        reader.takeU32();
+        return reader.atEnd();
+    };
+    QVERIFY(readAll(whole));
+    for (std::size_t cut = 0; cut < whole.size(); ++cut)
+        QVERIFY_THROWS_EXCEPTION(WireError, readAll(ByteView(whole).first(cut)));
 }
 
 QTEST_GUILESS_MAIN(tst_ByteBuffer)

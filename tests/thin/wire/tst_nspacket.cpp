@@ -2,6 +2,7 @@
 // the npm thin client writes it, the replies a client reads, and the
 // malformed packets a reader must refuse.
 #include "NsPacket.h"
+#include "PacketStream.h"
 #include "WireError.h"
 #include "WireTestSupport.h"
 
@@ -34,6 +35,11 @@ private slots:
     void dataAndMarker();
     void truncatedBodies_data();
     void truncatedBodies();
+    void everyCutIsRefused_data();
+    void everyCutIsRefused();
+    void streamInAnyPieces_data();
+    void streamInAnyPieces();
+    void streamRefusesBadHeaderAtOnce();
 };
 
 void tst_NsPacket::headerLayout_data()
@@ -283,6 +289,96 @@ void tst_NsPacket::truncatedBodies()
         default: parseMarker(bytes, LengthWidth::Short); break;
         }
     }());
+}
+
+// Each valid packet cut at every length, its header saying the cut length:
+// only the cut where the variable part would follow in a DATA packet parses.
+void tst_NsPacket::everyCutIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<int>("dataFollowsAt");
+    ConnectRequest connect;
+    connect.connectData = "(DESCRIPTION=(CONNECT_DATA=(SERVICE_NAME=TORVELAN)))";
+    QTest::newRow("CONNECT") << toHex(buildConnect(connect)[0]) << 74;
+    QTest::newRow("ACCEPT") << toHex(buildAccept(AcceptReply{})) << -1;
+    QTest::newRow("REFUSE") << toHex(buildRefuse({1, 0, "(DESCRIPTION=(ERR=12505))", false})) << 12;
+    QTest::newRow("REDIRECT") << toHex(buildRedirect("(ADDRESS=(HOST=h))", "(DESCRIPTION=)")) << 10;
+    QTest::newRow("MARKER") << toHex(buildMarker({MarkerType::OneByte, marker::breakCall}, LengthWidth::Short)) << -1;
+}
+
+void tst_NsPacket::everyCutIsRefused()
+{
+    QFETCH(QByteArray, packet);
+    QFETCH(int, dataFollowsAt);
+    const Bytes whole = fromHex(packet);
+    for (std::size_t cut = headerSize; cut < whole.size(); ++cut) {
+        Bytes bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+        bytes[0] = std::uint8_t(cut >> 8);
+        bytes[1] = std::uint8_t(cut);
+        bool followed = false;
+        try {
+            switch (PacketType(bytes[4])) {
+            case PacketType::Connect: followed = parseConnect(bytes).dataFollows; break;
+            case PacketType::Accept: parseAccept(bytes); break;
+            case PacketType::Refuse: followed = parseRefuse(bytes).dataFollows; break;
+            case PacketType::Redirect: followed = parseRedirect(bytes).dataFollows; break;
+            default: parseMarker(bytes, LengthWidth::Short); break;
+            }
+        } catch (const WireError &) {
+            QVERIFY2(int(cut) != dataFollowsAt, qPrintable(QString::number(cut)));
+            continue;
+        }
+        QVERIFY2(followed && int(cut) == dataFollowsAt, qPrintable(QString::number(cut)));
+    }
+}
+
+void tst_NsPacket::streamInAnyPieces_data()
+{
+    QTest::addColumn<int>("pieceSize");
+    for (int size : {1, 3, 8, 11, 1000})
+        QTest::addRow("%d-byte pieces", size) << size;
+}
+
+// A CONNECT, its long connect data, and after the width changes two DATA
+// packets and a marker, as TCP may deliver them.
+void tst_NsPacket::streamInAnyPieces()
+{
+    QFETCH(int, pieceSize);
+    ConnectRequest request;
+    request.connectData = std::string(300, 'c');
+    std::vector<Bytes> packets = buildConnect(request);
+    const std::size_t shortPackets = packets.size();
+    const std::uint8_t payload[] = {1, 2, 3};
+    packets.push_back(buildData(payload, 0, LengthWidth::Long));
+    packets.push_back(buildData(Bytes(70000, 9), dataflag::endOfResponse, LengthWidth::Long));
+    packets.push_back(buildMarker({MarkerType::OneByte, marker::reset}, LengthWidth::Long));
+    Bytes wire;
+    for (const Bytes &packet : packets)
+        wire.insert(wire.end(), packet.begin(), packet.end());
+
+    PacketStream stream;
+    std::vector<Bytes> received;
+    for (std::size_t start = 0; start < wire.size(); start += std::size_t(pieceSize)) {
+        stream.append(ByteView(wire).subspan(start, std::min(std::size_t(pieceSize), wire.size() - start)));
+        while (const std::optional<Bytes> packet = stream.nextPacket()) {
+            received.push_back(*packet);
+            if (received.size() == shortPackets)
+                stream.setLengthWidth(LengthWidth::Long);
+        }
+    }
+    QCOMPARE(stream.pending(), std::size_t(0));
+    QVERIFY(received == packets);
+}
+
+void tst_NsPacket::streamRefusesBadHeaderAtOnce()
+{
+    PacketStream stream;
+    stream.append(fromHex("0008000003000000"));
+    QVERIFY_THROWS_EXCEPTION(WireError, stream.nextPacket());
+    PacketStream longLengths;
+    longLengths.setLengthWidth(LengthWidth::Long);
+    longLengths.append(fromHex("7fffffff06000000"));
+    QVERIFY_THROWS_EXCEPTION(WireError, longLengths.nextPacket());
 }
 
 QTEST_GUILESS_MAIN(tst_NsPacket)

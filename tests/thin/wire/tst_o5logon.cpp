@@ -86,11 +86,12 @@ void tst_O5Logon::knownAnswer()
     QFETCH(QByteArray, response);
     const bool pbkdf2 = verifier == Verifier::Pbkdf2Aes256;
     const ServerRandom serverRandom{pattern(pbkdf2 ? 16 : 10, 0x10), pattern(16, 0x20),
-                                    pattern(keyPartLength(verifier), 0x30), pattern(16, 0x70)};
+                                    crypto::SecretBytes(pattern(keyPartLength(verifier), 0x30)), pattern(16, 0x70)};
     const ServerExchange server(verifier, "manager", serverRandom);
     QCOMPARE(QByteArray::fromStdString(server.challenge().sessionKey), serverKey);
 
-    const ClientRandom clientRandom{pattern(keyPartLength(verifier), 0x40), pattern(16, 0x60), pattern(16, 0x50)};
+    const ClientRandom clientRandom{crypto::SecretBytes(pattern(keyPartLength(verifier), 0x40)), pattern(16, 0x60),
+                                    pattern(16, 0x50)};
     const ClientExchange client(server.challenge(), "manager", clientRandom);
     QCOMPARE(QByteArray::fromStdString(client.proof().sessionKey), clientKey);
     QCOMPARE(QByteArray::fromStdString(client.proof().password), password);
