@@ -12,7 +12,6 @@
 
 #include <QString>
 #include <algorithm>
-#include <cstring>
 #include <chrono>
 #include <optional>
 
@@ -25,7 +24,7 @@ using Milliseconds = NetChannel::Milliseconds;
 
 constexpr int maximumRedirects = 2;
 constexpr Milliseconds restOfPacketWait{5000};
-// Room made for each read from the link: a whole packet of the usual SDU.
+// The most one read from the link takes: two packets of the usual SDU.
 constexpr std::size_t receiveChunk = 16384;
 constexpr std::uint32_t requestedSdu = ns::defaultSdu;
 
@@ -34,59 +33,47 @@ Milliseconds leftUntil(Clock::time_point deadline)
     return std::max(Milliseconds(0), std::chrono::duration_cast<Milliseconds>(deadline - Clock::now()));
 }
 
-// Reads whole packets off a link; the header length says where each ends.
+// Reads whole packets off a link into `stream`, which cuts them.
 class PacketReader
 {
 public:
-    PacketReader(TcpLink &link, NetChannel::Incoming &incoming) : m_link(link), m_in(incoming) {}
-
-    // False when nothing arrived within `wait` (negative: no limit).
-    bool next(NetChannel::Packet &packet, ns::LengthWidth width, Milliseconds wait)
+    PacketReader(TcpLink &link, ns::PacketStream &stream, thinwire::Bytes &scratch)
+        : m_link(link), m_stream(stream), m_scratch(scratch)
     {
-        if (!fill(ns::headerSize, wait))
-            return false;
-        try {
-            packet.header = ns::parseHeader(held(), width);
-        } catch (const thinwire::WireError &error) {
-            throw badPacket(error.what());
+        m_scratch.resize(receiveChunk);
+    }
+
+    // False when no packet began within `wait` (negative: no limit). A
+    // packet that has begun comes whole at once: its rest is waited for as
+    // long as the link may take, not the server's work.
+    bool next(NetChannel::Packet &packet, Milliseconds wait)
+    {
+        for (;;) {
+            try {
+                if (std::optional<thinwire::Bytes> whole = m_stream.nextPacket()) {
+                    packet.header = ns::parseHeader(*whole, m_stream.lengthWidth());
+                    packet.bytes = std::move(*whole);
+                    return true;
+                }
+            } catch (const thinwire::WireError &error) {
+                throw badPacket(error.what());
+            }
+            const bool begun = m_stream.pending() > 0;
+            const std::size_t received =
+                m_link.receive(reinterpret_cast<char *>(m_scratch.data()), m_scratch.size(),
+                               begun && wait.count() >= 0 ? std::max(wait, restOfPacketWait) : wait);
+            if (received == 0 && begun)
+                throw linkSilent();
+            if (received == 0)
+                return false;
+            m_stream.append(thinwire::ByteView(m_scratch).first(received));
         }
-        // A packet that has begun comes whole at once: its rest is waited
-        // for as long as the link may take, not the server's work.
-        if (!fill(packet.header.length, wait.count() < 0 ? wait : std::max(wait, restOfPacketWait)))
-            throw linkSilent();
-        packet.bytes = held().first(packet.header.length);
-        m_in.start += packet.header.length;
-        return true;
     }
 
 private:
-    thinwire::ByteView held() const
-    {
-        return thinwire::ByteView(m_in.storage).subspan(m_in.start, m_in.end - m_in.start);
-    }
-
-    // Receives straight into the storage's free end, as much as has come;
-    // the bytes not handed out yet move to the front when room runs short.
-    bool fill(std::size_t size, Milliseconds wait)
-    {
-        while (m_in.end - m_in.start < size) {
-            if (m_in.storage.size() - m_in.end < receiveChunk) {
-                std::memmove(m_in.storage.data(), m_in.storage.data() + m_in.start, m_in.end - m_in.start);
-                m_in.end -= m_in.start;
-                m_in.start = 0;
-                m_in.storage.resize(std::max({m_in.storage.size(), size, m_in.end + receiveChunk}));
-            }
-            const std::size_t received = m_link.receive(reinterpret_cast<char *>(m_in.storage.data() + m_in.end),
-                                                        m_in.storage.size() - m_in.end, wait);
-            if (received == 0)
-                return false;
-            m_in.end += received;
-        }
-        return true;
-    }
-
     TcpLink &m_link;
-    NetChannel::Incoming &m_in;
+    ns::PacketStream &m_stream;
+    thinwire::Bytes &m_scratch;
 };
 
 // What one CONNECT exchange with one listener ended with.
@@ -111,7 +98,7 @@ std::string carriedData(PacketReader &reader, std::string data, bool follows, Cl
     if (!follows)
         return data;
     NetChannel::Packet packet;
-    if (!reader.next(packet, ns::LengthWidth::Short, leftUntil(deadline)))
+    if (!reader.next(packet, leftUntil(deadline)))
         throw linkSilent();
     const ns::DataView payload = ns::parseData(packet.bytes, ns::LengthWidth::Short);
     return std::string(thinwire::textOf(payload.payload));
@@ -137,20 +124,21 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Mil
     for (int redirects = 0;; ++redirects) {
         const Clock::time_point deadline = Clock::now() + timeout;
         auto link = std::make_unique<TcpLink>(address.host, address.port, timeout);
-        NetChannel::Incoming incoming;
-        PacketReader reader(*link, incoming);
+        ns::PacketStream incoming;
+        thinwire::Bytes scratch;
+        PacketReader reader(*link, incoming, scratch);
         sendConnect(*link, connectData, headerFlags);
         std::optional<ns::Redirect> redirect;
         while (!redirect) {
             NetChannel::Packet packet;
-            if (!reader.next(packet, ns::LengthWidth::Short, leftUntil(deadline)))
+            if (!reader.next(packet, leftUntil(deadline)))
                 throw thinFailure(ThinTexts::connectTimedOut(address.host, address.port));
             switch (packet.header.type) {
             case ns::PacketType::Accept: {
                 const ns::AcceptReply accept = ns::parseAccept(packet.bytes);
                 if (!ns::acceptSkipsNetworkAuthentication(accept))
                     throw thinFailure(ThinTexts::encryptionDemanded());
-                if (incoming.end != incoming.start)
+                if (incoming.pending() != 0)
                     throw badPacket("data after ACCEPT");
                 return {std::move(link), accept};
             }
@@ -193,6 +181,7 @@ NetChannel::NetChannel(std::unique_ptr<TcpLink> link, const ns::AcceptReply &acc
       m_sdu(accept.sdu),
       m_endOfRequest(accept.version >= ns::endOfResponseVersion && (accept.flags2 & ns::acceptflag::hasEndOfRequest))
 {
+    m_incoming.setLengthWidth(m_width);
 }
 
 std::unique_ptr<NetChannel> NetChannel::open(const ConnectTarget &target, Milliseconds timeout)
@@ -229,8 +218,8 @@ void NetChannel::send(thinwire::ByteView payload)
 
 bool NetChannel::receive(Packet &packet, Milliseconds wait)
 {
-    PacketReader reader(*m_link, m_incoming);
-    return reader.next(packet, m_width, wait);
+    PacketReader reader(*m_link, m_incoming, m_scratch);
+    return reader.next(packet, wait);
 }
 
 ns::DataView NetChannel::dataOf(const Packet &packet) const

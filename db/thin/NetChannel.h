@@ -10,6 +10,7 @@
 #include "Bytes.h"
 #include "ConnectTarget.h"
 #include "NsPacket.h"
+#include "PacketStream.h"
 #include "TcpLink.h"
 
 #include <memory>
@@ -37,21 +38,12 @@ public:
     struct Packet
     {
         thinwire::ns::Header header;
-        thinwire::ByteView bytes; // the whole packet, header included; valid until the next receive
+        thinwire::Bytes bytes; // the whole packet, header included
     };
     // The next packet, waiting at most `wait` (negative: no limit) for its
     // first byte; false when none began in time. Throws Failure when the
     // link is gone or the packet is malformed (the session is lost either way).
     bool receive(Packet &packet, Milliseconds wait);
-
-    // Bytes received and not yet handed out as packets: [start, end) of
-    // storage, which is reused rather than cleared.
-    struct Incoming
-    {
-        thinwire::Bytes storage;
-        std::size_t start = 0;
-        std::size_t end = 0;
-    };
 
     // The payload of a DATA packet, the break or reset of a MARKER.
     thinwire::ns::DataView dataOf(const Packet &packet) const;
@@ -75,5 +67,6 @@ private:
     thinwire::ns::LengthWidth m_width;
     std::uint32_t m_sdu;
     bool m_endOfRequest;
-    Incoming m_incoming;
+    thinwire::ns::PacketStream m_incoming; // received bytes cut into packets
+    thinwire::Bytes m_scratch;             // what one read from the link brings
 };
