@@ -4,12 +4,17 @@
 // - the fetch calls and round trips one open costs;
 // - what the result keeps against the text it holds, and what the heap gives
 //   back when the view closes.
-// Under callgrind (bench/compare.sh fetch) only the first open is counted.
+// With --thin the session speaks Oracle Net to the protocol stand-in server
+// (a child process over the same sample database) instead of going through
+// the client library, and the connect's wall time is given too.
+// Under callgrind (bench/compare.sh fetch, thin) only the first open is
+// counted; the stand-in server's own work is in its process, not counted.
 #include "BenchSetup.h"
 #include "CountedRegion.h"
 #include "Failure.h"
 #include "SentStatements.h"
 #include "TZReadOnlyQuery.h"
+#include "ThinServer.h"
 #include "WorkerSession.h"
 
 #include <QCoreApplication>
@@ -46,15 +51,32 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const long sessions = configureSessions(arguments);
+    const bool thin = arguments.contains(QStringLiteral("--thin"));
     const qsizetype runsAt = arguments.indexOf(QStringLiteral("--runs"));
     const int runs = std::max(1, runsAt >= 0 && runsAt + 1 < arguments.size() ? arguments[runsAt + 1].toInt() : 7);
     try {
+        std::optional<ThinServer> server;
+        if (thin)
+            server.emplace(QStringLiteral("sessions=%1").arg(sessions));
+        // The calls of one open, as the path at hand counts them: the
+        // stand-in library's counters, or the stand-in server's event log.
+        const auto fetchCount = [&] {
+            return thin ? long(server->count(QStringLiteral("fetch"))) : standinCount(&StandinCounters::fetch);
+        };
+        const auto roundTripCount = [&] {
+            return thin ? long(server->count(QStringLiteral("roundtrip")))
+                        : standinCount(&StandinCounters::fetchRoundTrips);
+        };
         WorkerSession session;
         TZReadOnlyQuery query;
         for (const QString &line : MonitoringStatements::sessionsByUser)
             query.appendSqlLine(line);
         const QByteArray statement = query.statementText().toUtf8();
-        session.open({QStringLiteral("system"), QStringLiteral("manager"), QString(), 0});
+        QElapsedTimer connectTimer;
+        connectTimer.start();
+        session.open({QStringLiteral("system"), QStringLiteral("manager"), thin ? server->easyConnect() : QString(), 0,
+                      thin ? ClientPath::Thin : ClientPath::Library});
+        const double connectMilliseconds = connectTimer.nsecsElapsed() / 1e6;
         // The client's first statement and the stand-in's generated sessions
         // are made once per process: not counted.
         query.adoptResult(session.run(statement));
@@ -66,8 +88,8 @@ int main(int argc, char **argv)
         std::size_t heapOpen = 0;
         std::size_t heapLeft = 0;
         for (int run = 0; run < runs; ++run) {
-            const long fetchesBefore = standinCount(&StandinCounters::fetch);
-            const long roundTripsBefore = standinCount(&StandinCounters::fetchRoundTrips);
+            const long fetchesBefore = fetchCount();
+            const long roundTripsBefore = roundTripCount();
             const std::size_t heapBefore = heapInUse();
             QElapsedTimer timer;
             timer.start();
@@ -77,8 +99,8 @@ int main(int argc, char **argv)
             query.adoptResult(session.run(statement));
             counted.reset();
             milliseconds.push_back(timer.nsecsElapsed() / 1e6);
-            fetches = standinCount(&StandinCounters::fetch) - fetchesBefore;
-            roundTrips = standinCount(&StandinCounters::fetchRoundTrips) - roundTripsBefore;
+            fetches = fetchCount() - fetchesBefore;
+            roundTrips = roundTripCount() - roundTripsBefore;
             heapOpen = heapInUse() - heapBefore;
             query.close();
             heapLeft = heapInUse() - std::min(heapInUse(), heapBefore);
@@ -87,9 +109,12 @@ int main(int argc, char **argv)
         session.close();
 
         std::sort(milliseconds.begin(), milliseconds.end());
-        std::printf("sessions by user: %ld rows, median %.1f ms of %d runs (%.1f to %.1f)\n", sessions,
-                    milliseconds[runs / 2], runs, milliseconds.front(), milliseconds.back());
-        std::printf("fetch calls: %ld, fetch round trips: %ld\n", fetches, roundTrips);
+        std::printf("sessions by user%s: %ld rows, median %.1f ms of %d runs (%.1f to %.1f)\n",
+                    thin ? " over Oracle Net" : "", sessions, milliseconds[runs / 2], runs, milliseconds.front(),
+                    milliseconds.back());
+        std::printf("connect: %.1f ms\n", connectMilliseconds);
+        std::printf("fetch calls: %ld, %s: %ld\n", fetches, thin ? "round trips (the execute's included)" : "fetch round trips",
+                    roundTrips);
         std::printf("cells: %zu\n", size.cells);
         std::printf("result memory: %.2f MB kept for %.2f MB of text: %.2fx (goal <= 2x)\n", size.kept / 1e6,
                     size.text / 1e6, double(size.kept) / double(size.text));

@@ -2,6 +2,8 @@
 # Instruction counts (callgrind) of the program beside baselines built and
 # measured in the same run, with the ratios the issue set as goals:
 #   bench/compare.sh fetch   [--sessions N]  view open vs raw ODPI-C and raw OCI loops, result memory
+#   bench/compare.sh thin    [--sessions N]  view open over Oracle Net vs through the client library:
+#                                         instructions a cell, round trips, result memory, connect time
 #   bench/compare.sh click   [--sessions N]  connect click vs raw logon + four raw loops, grid fitting's share
 #   bench/compare.sh startup                 program vs the designed window in plain Qt (the floor) and
 #                                         vs a one-QLabel program, to the first painted frame
@@ -11,12 +13,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
-what="${1:?usage: bench/compare.sh fetch|click|startup|scaling [--sessions N]}"
+what="${1:?usage: bench/compare.sh fetch|thin|click|startup|scaling [--sessions N]}"
 shift
 sessions=100000
 [ "${1:-}" = --sessions ] && sessions="${2:?--sessions needs a count}"
 
-cmake --build "$build" -j"$(nproc)" --target bench_fetch bench_click raw_fetch raw_oci qt_minimal designed_floor app >/dev/null
+cmake --build "$build" -j"$(nproc)" --target bench_fetch bench_click raw_fetch raw_oci qt_minimal designed_floor app standin_server \
+    >/dev/null
 export LD_LIBRARY_PATH="$build/standin/home/lib"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 work="$(mktemp -d)"
@@ -79,6 +82,22 @@ fetch)
     echo "  program above raw ODPI-C: $(ratio $((program - odpi)) "$cells") instructions a cell (goal <= 100)"
     echo "  program / raw OCI: $(ratio "$program" "$oci")x; raw ODPI-C / raw OCI: $(ratio "$odpi" "$oci")x"
     grep -E '^(fetch calls|result memory|heap taken)' "$work/fetch.txt" | sed 's/^/  /'
+    ;;
+thin)
+    # The stand-in server runs in a process of its own, which callgrind does
+    # not follow; the client library's stand-in does its server's work in
+    # the program's process, so its figure holds that work too.
+    library=$(counted fetch "$build/bench/bench_fetch" --runs 1 --sessions "$sessions")
+    thin=$(counted thin_fetch "$build/bench/bench_fetch" --runs 1 --sessions "$sessions" --thin)
+    cells=$(awk '/^cells:/ { print $2 }' "$work/fetch.txt")
+    echo "sessions-by-user view, $sessions rows ($cells cells), instructions in the program's process:"
+    echo "  through the client library (ODPI-C, stand-in included) $(millions "$library"), over Oracle Net $(millions "$thin")"
+    echo "  a cell: client library $(ratio "$library" "$cells"), Oracle Net $(ratio "$thin" "$cells") (goal: Oracle Net <= client library)"
+    for run in fetch thin_fetch; do
+        echo "  $run:"
+        grep -E '^(fetch calls|result memory|connect)' "$work/$run.txt" | sed 's/^/    /'
+    done
+    "$build/bench/bench_fetch" --runs 5 --sessions "$sessions" --thin | grep -E '^(sessions|connect)' | sed 's/^/  wall, no valgrind: /'
     ;;
 click)
     program=$(counted click "$build/bench/bench_click" --runs 1 --sessions "$sessions")

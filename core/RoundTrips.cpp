@@ -38,7 +38,7 @@ void runViews(const WorkerSession &session, const std::vector<QByteArray> &state
 
 } // namespace
 
-void Cancellation::attach(std::shared_ptr<DpiConnection> session)
+void Cancellation::attach(std::shared_ptr<ServerSession> session)
 {
     const std::lock_guard lock(m_mutex);
     m_session = std::move(session);

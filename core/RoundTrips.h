@@ -5,7 +5,7 @@
 // Cancellation::request().
 #pragma once
 
-#include "DpiConnection.h"
+#include "ServerSession.h"
 #include "Failure.h"
 #include "QueryResult.h"
 #include "WorkerSession.h"
@@ -27,7 +27,7 @@ class Cancellation
 public:
     // The session the round trip's statements run on, or null once they are
     // done; the worker detaches it before the session closes. Any thread.
-    void attach(std::shared_ptr<DpiConnection> session);
+    void attach(std::shared_ptr<ServerSession> session);
     // Any thread.
     void request();
     bool requested() const { return m_requested; }
@@ -35,7 +35,7 @@ public:
 private:
     std::atomic<bool> m_requested{false};
     std::mutex m_mutex;
-    std::shared_ptr<DpiConnection> m_session;
+    std::shared_ptr<ServerSession> m_session;
 };
 
 // What lives on the worker between round trips: the session, and which

@@ -4,13 +4,11 @@
 // instead of showing cut data.
 #include "ColumnVariable.h"
 
+#include "CellText.h"
 #include "DpiError.h"
 
 #include <QString>
 #include <algorithm>
-#include <charconv>
-#include <iterator>
-#include <cstdio>
 #include <dpi.h>
 
 namespace {
@@ -53,16 +51,6 @@ VariableType variableType(ColumnVariable::Form form, const dpiDataTypeInfo &type
                            maximumTextBytes)};
     return {DPI_ORACLE_TYPE_VARCHAR, DPI_NATIVE_TYPE_BYTES,
             std::clamp(type.dbSizeInBytes * bytesPerCharacter, minimumTextBytes, maximumTextBytes)};
-}
-
-// The shortest text that reads back as the same value, for a float of its
-// own width rather than of its widening to double.
-template <typename Number>
-void appendShortest(ResultColumn &column, Number value)
-{
-    char text[32];
-    const auto result = std::to_chars(std::begin(text), std::end(text), value);
-    column.append(QByteArrayView(text, result.ptr - text));
 }
 
 } // namespace
@@ -167,10 +155,7 @@ void ColumnVariable::appendValue(ResultColumn &column, const dpiData &data) cons
         return appendShortest(column, data.value.asFloat);
     case Form::Date: {
         const dpiTimestamp &when = data.value.asTimestamp;
-        char text[32];
-        const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", when.year, when.month,
-                                         when.day, when.hour, when.minute, when.second);
-        return column.append(QByteArrayView(text, length));
+        return appendDateTime(column, when.year, when.month, when.day, when.hour, when.minute, when.second);
     }
     }
 }

@@ -6,23 +6,17 @@
 #include "ClientLibrary.h"
 #include "DbLogging.h"
 #include "DpiError.h"
+#include "DpiQuery.h"
+#include "WipedBytes.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
 #include <dpi.h>
 
 namespace {
-
-// Our UTF-8 copy of the password is gone once the client has it.
-struct WipedBytes
-{
-    QByteArray bytes;
-    ~WipedBytes() { std::memset(bytes.data(), 0, std::size_t(bytes.size())); }
-};
 
 // Connections whose detach failed, held for the life of the process so that
 // nothing releases them; never destroyed, so that leak checkers still find
@@ -118,6 +112,11 @@ std::optional<Failure> DpiConnection::closeOnce() noexcept
         dpiConn_release(conn);
     }
     return failure;
+}
+
+QueryResult DpiConnection::run(const QByteArray &statement, const std::function<bool()> &cancelled)
+{
+    return runQuery(*this, statement, cancelled);
 }
 
 void DpiConnection::close()

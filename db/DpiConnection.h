@@ -6,6 +6,7 @@
 
 #include "Failure.h"
 #include "LogonSettings.h"
+#include "ServerSession.h"
 
 #include <QString>
 #include <memory>
@@ -14,7 +15,7 @@
 struct dpiConn;
 struct dpiContext;
 
-class DpiConnection
+class DpiConnection final : public ServerSession
 {
 public:
     // Logs `user` on at `database` (the connect identifier, unchanged; "" is
@@ -22,10 +23,10 @@ public:
     // (ORA-28002) is kept. Throws Failure on any failure and holds nothing.
     DpiConnection(dpiContext *context, const QString &user, const QString &password, const QString &database);
     // Closes a connection still open as close() does, its failure only logged.
-    ~DpiConnection();
+    ~DpiConnection() override;
 
-    DpiConnection(const DpiConnection &) = delete;
-    DpiConnection &operator=(const DpiConnection &) = delete;
+    // The statement through runQuery().
+    QueryResult run(const QByteArray &statement, const std::function<bool()> &cancelled) override;
 
     // Rolls back, ends the session and detaches, then releases the connection;
     // a failing step is thrown. After a failed rollback or session end the
@@ -34,7 +35,7 @@ public:
     // release would start its close over, ending the session through the
     // session handle it has freed already. Once only: the connection is gone
     // (released or kept) whatever the outcome.
-    void close();
+    void close() override;
 
     // Connections kept unreleased after a failed detach, in this process.
     static int halfClosedKept();
@@ -42,14 +43,14 @@ public:
     // Interrupts the call running on this connection in another thread, which
     // then fails with ORA-01013; the session stays usable. Harmless when
     // nothing runs. Any thread, while the connection is alive.
-    void breakExecution() noexcept;
+    void breakExecution() noexcept override;
 
     // Round trips that take longer than `milliseconds` fail (0: no limit).
     // Throws Failure when the client does not support call timeouts.
     void setCallTimeout(unsigned milliseconds);
 
     // The warning the logon succeeded with ("ORA-28002: ..."), or empty.
-    const QString &logonWarning() const { return m_logonWarning; }
+    const QString &logonWarning() const override { return m_logonWarning; }
 
     dpiContext *context() const { return m_context; }
     dpiConn *handle() const { return m_conn; }

@@ -6,23 +6,15 @@
 #include "OracleMessages.h"
 
 #include <QString>
-#include <algorithm>
 #include <dpi.h>
 #include <string_view>
 
 namespace {
 
-// ORA numbers that mean the session or its server is gone, as ODPI-C and the
-// client count them.
-constexpr int sessionLostCodes[] = {
-    22,    28,    31,    45,    378,   602,   603,   609,   1012,  1041,  1043,  1089,  1092, 2396,
-    3113,  3114,  3122,  3135,  12152, 12153, 12537, 12547, 12570, 12583, 27146, 28511, 56600,
-};
-
 bool meansSessionLost(int code, const QString &text)
 {
-    return std::find(std::begin(sessionLostCodes), std::end(sessionLostCodes), code) != std::end(sessionLostCodes)
-        || text.startsWith(QLatin1String("DPI-1080:")) || text.startsWith(QLatin1String("DPI-1010:"));
+    return oracleCodeMeansSessionLost(code) || text.startsWith(QLatin1String("DPI-1080:"))
+        || text.startsWith(QLatin1String("DPI-1010:"));
 }
 
 // ODPI-C's wrappers of a client error (DPI-1080 "connection was closed by

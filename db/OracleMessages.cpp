@@ -34,6 +34,11 @@ constexpr OracleText oracleTexts[] = {
     {12583, QLatin1StringView("TNS:no reader")},
 };
 
+constexpr int sessionLostCodes[] = {
+    22,    28,    31,    45,    378,   602,   603,   609,   1012,  1041,  1043,  1089,  1092, 2396,
+    3113,  3114,  3122,  3135,  12152, 12153, 12537, 12547, 12570, 12583, 27146, 28511, 56600,
+};
+
 } // namespace
 
 QString oracleMessage(int code)
@@ -43,4 +48,9 @@ QString oracleMessage(int code)
     if (found == std::end(oracleTexts))
         return QString();
     return QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(found->text);
+}
+
+bool oracleCodeMeansSessionLost(int code)
+{
+    return std::find(std::begin(sessionLostCodes), std::end(sessionLostCodes), code) != std::end(sessionLostCodes);
 }

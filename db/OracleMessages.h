@@ -1,5 +1,6 @@
 // Oracle's own message texts for the errors that ODPI-C reports only by
-// number inside a message of its own. Any thread.
+// number inside a message of its own, and which numbers mean a lost
+// session. Any thread.
 #pragma once
 
 #include <QString>
@@ -8,3 +9,7 @@
 // lost session, a call timeout or the user's cancel (ORA-01013), as a 19c
 // client words it; a null QString for any other code.
 QString oracleMessage(int code);
+
+// True for the ORA numbers that mean the session or its server is gone, as
+// ODPI-C and the client count them.
+bool oracleCodeMeansSessionLost(int code);

@@ -1,8 +1,9 @@
 #include "WorkerSession.h"
 
 #include "DbLogging.h"
-#include "DpiQuery.h"
+#include "DpiConnection.h"
 #include "Failure.h"
+#include "ThinSession.h"
 
 #include <utility>
 
@@ -17,7 +18,11 @@ WorkerSession::~WorkerSession()
 
 void WorkerSession::open(const LogonSettings &settings)
 {
-    if (!m_session)
+    if (m_session)
+        return;
+    if (settings.path == ClientPath::Thin)
+        m_session = logOnThin(settings);
+    else
         m_session = logOn(settings);
 }
 
@@ -30,7 +35,7 @@ QueryResult WorkerSession::run(const QByteArray &statement, const std::function<
 {
     if (!m_session)
         throw Failure("Not connected", 0, true);
-    return runQuery(*m_session, statement, cancelled);
+    return m_session->run(statement, cancelled);
 }
 
 void WorkerSession::close()
@@ -38,6 +43,6 @@ void WorkerSession::close()
     if (!m_session)
         return;
     // The session object goes whether or not its close succeeded.
-    const std::shared_ptr<DpiConnection> session = std::exchange(m_session, nullptr);
+    const std::shared_ptr<ServerSession> session = std::exchange(m_session, nullptr);
     session->close();
 }

@@ -5,8 +5,9 @@
 // and whether a session is open; this object keeps the session.
 #pragma once
 
-#include "DpiConnection.h"
+#include "LogonSettings.h"
 #include "QueryResult.h"
+#include "ServerSession.h"
 
 #include <QByteArray>
 #include <functional>
@@ -23,8 +24,9 @@ public:
 
     bool isOpen() const { return m_session != nullptr; }
 
-    // Loads the client library when needed and logs on with `settings`. Does
-    // nothing when open. Throws Failure and keeps no session on any failure.
+    // Logs on with `settings` along its path: through the client library
+    // (loaded when needed) or over Oracle Net directly. Does nothing when
+    // open. Throws Failure and keeps no session on any failure.
     void open(const LogonSettings &settings);
 
     // The warning the open session logged on with ("ORA-28002: ..."), or empty.
@@ -42,9 +44,9 @@ public:
 
     // The open session (null when closed), for a break from another thread
     // (Cancellation), which holds it while it breaks. Any thread may call
-    // DpiConnection::breakExecution() on it, and nothing else.
-    std::shared_ptr<DpiConnection> breakTarget() const { return m_session; }
+    // ServerSession::breakExecution() on it, and nothing else.
+    std::shared_ptr<ServerSession> breakTarget() const { return m_session; }
 
 private:
-    std::shared_ptr<DpiConnection> m_session;
+    std::shared_ptr<ServerSession> m_session;
 };

@@ -107,4 +107,59 @@ inline QString descriptionListNotSupported()
                           "(con ADDRESS_LIST para varias direcciones) o la biblioteca cliente de Oracle");
 }
 
+// The session: connecting, logging on, reading rows.
+inline QString hostNotFound(const QString &host)
+{
+    return QStringLiteral("ORA-12545: no se encuentra el servidor «%1»").arg(host);
+}
+inline QString noListener(const QString &host, quint16 port)
+{
+    return QStringLiteral("ORA-12541: no hay ningún listener en %1, puerto %2").arg(host).arg(port);
+}
+inline QString connectTimedOut(const QString &host, quint16 port)
+{
+    return QStringLiteral("ORA-12170: el servidor %1, puerto %2, no respondió a tiempo a la conexión")
+        .arg(host)
+        .arg(port);
+}
+// `code`: the listener's (ERR=) or, without one, 12564 (TNS:connection refused).
+inline QString listenerRefused(int code, const QString &host, quint16 port, const QString &reason)
+{
+    return QStringLiteral("ORA-%1: el listener de %2, puerto %3, rechazó la conexión: %4")
+        .arg(code, 5, 10, QLatin1Char('0'))
+        .arg(host)
+        .arg(port)
+        .arg(reason);
+}
+inline QString tooManyRedirects()
+{
+    return QStringLiteral("ORA-12564: el listener redirigió la conexión demasiadas veces");
+}
+inline QString encryptionDemanded()
+{
+    return QStringLiteral("ORA-12660: el servidor exige cifrado o integridad de red nativos, que el modo thin no "
+                          "ofrece; conecte a través de la biblioteca cliente de Oracle");
+}
+inline QString badPacket(const QString &what)
+{
+    return QStringLiteral("ORA-12592: paquete de red erróneo del servidor (%1)").arg(what);
+}
+inline QString unsupportedVerifier(quint32 type)
+{
+    return QStringLiteral("ORA-28040: el servidor pide un verificador de contraseña (0x%1) que el modo thin no "
+                          "admite; use la biblioteca cliente de Oracle")
+        .arg(type, 0, 16);
+}
+inline QString serverNotProven()
+{
+    return QStringLiteral("ORA-28041: el servidor no demostró conocer la contraseña");
+}
+inline QString unsupportedColumnType(const QString &column, int type)
+{
+    return QStringLiteral("la columna «%1» es de un tipo (código %2) que el modo thin no sabe mostrar; use la "
+                          "biblioteca cliente de Oracle para esta consulta")
+        .arg(column)
+        .arg(type);
+}
+
 } // namespace ThinTexts

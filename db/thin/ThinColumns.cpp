@@ -1,0 +1,264 @@
+// Oracle's type numbers on the wire are the client's SQLT codes, so a
+// Field's type is the same on both paths.
+#include "ThinColumns.h"
+
+#include "BinaryFloatCodec.h"
+#include "CellText.h"
+#include "DateTimeCodec.h"
+#include "NumberCodec.h"
+#include "ThinFailure.h"
+#include "ThinTexts.h"
+#include "TtcCapabilities.h"
+#include "TtcLimits.h"
+#include "WireError.h"
+
+#include <QStringDecoder>
+#include <cstdio>
+
+using thinwire::ByteReader;
+
+namespace {
+
+namespace oracletype {
+constexpr std::uint8_t varchar = 1;
+constexpr std::uint8_t number = 2;
+constexpr std::uint8_t date = 12;
+constexpr std::uint8_t raw = 23;
+constexpr std::uint8_t character = 96;
+constexpr std::uint8_t binaryFloat = 100;
+constexpr std::uint8_t binaryDouble = 101;
+constexpr std::uint8_t timestamp = 180;
+} // namespace oracletype
+
+constexpr std::uint8_t nationalForm = 2; // character set form of NCHAR and NVARCHAR2
+
+ThinColumn::Form formOf(std::uint8_t type, std::uint8_t characterSetForm)
+{
+    switch (type) {
+    case oracletype::varchar:
+    case oracletype::character:
+        return characterSetForm == nationalForm ? ThinColumn::Form::NationalText : ThinColumn::Form::Text;
+    case oracletype::raw: return ThinColumn::Form::Raw;
+    case oracletype::number: return ThinColumn::Form::Number;
+    case oracletype::date: return ThinColumn::Form::Date;
+    case oracletype::timestamp: return ThinColumn::Form::Timestamp;
+    case oracletype::binaryFloat: return ThinColumn::Form::Float;
+    case oracletype::binaryDouble: return ThinColumn::Form::Double;
+    default: return ThinColumn::Form::Unsupported;
+    }
+}
+
+Field::Kind kindOf(ThinColumn::Form form)
+{
+    switch (form) {
+    case ThinColumn::Form::Number:
+    case ThinColumn::Form::Float:
+    case ThinColumn::Form::Double:
+        return Field::Kind::Number;
+    case ThinColumn::Form::Date:
+    case ThinColumn::Form::Timestamp:
+        return Field::Kind::DateTime;
+    default:
+        return Field::Kind::Text;
+    }
+}
+
+QString textOf(const std::optional<thinwire::Bytes> &bytes)
+{
+    return bytes ? QString::fromUtf8(reinterpret_cast<const char *>(bytes->data()), qsizetype(bytes->size()))
+                 : QString();
+}
+
+// A text of the describe: a UB4 that says whether one follows, then the text.
+QString describedText(ByteReader &reader)
+{
+    return reader.takeUb4() > 0 ? textOf(reader.takeBytesWithLength()) : QString();
+}
+
+void readColumn(ByteReader &reader, std::uint8_t fieldVersion, std::uint32_t maxStringSize, Field &field,
+                ThinColumn &column, std::uint8_t &type)
+{
+    type = reader.takeU8();
+    reader.skip(1); // flags
+    const auto precision = std::int8_t(reader.takeU8());
+    const auto scale = std::int8_t(reader.takeU8());
+    column.maxSize = reader.takeUb4();
+    reader.takeUb4(); // largest array
+    reader.takeUb8(); // continuation flags
+    if (reader.takeUb4() > 0)
+        (void)reader.takeBytesWithLength(); // object type id
+    reader.takeUb2(); // type version
+    reader.takeUb2(); // character set id
+    const std::uint8_t characterSetForm = reader.takeU8();
+    reader.takeUb4(); // size in characters
+    if (fieldVersion >= ttc::fieldversion::v12_2)
+        reader.takeUb4(); // column id
+    reader.skip(2); // nullable, old name length
+    field.name = describedText(reader);
+    describedText(reader); // schema of an object type
+    describedText(reader); // name of an object type
+    reader.takeUb2(); // position
+    reader.takeUb4(); // flags of user-defined types
+    if (fieldVersion >= ttc::fieldversion::v23_1) {
+        describedText(reader); // domain schema
+        describedText(reader); // domain name
+    }
+    if (fieldVersion >= ttc::fieldversion::v23_1_ext3 && reader.takeUb4() > 0) {
+        reader.skip(1);
+        const std::uint32_t annotations = reader.takeUb4();
+        reader.skip(1);
+        for (std::uint32_t i = 0; i < annotations; ++i) {
+            reader.takeUb4();
+            (void)reader.takeBytesWithLength(); // key
+            describedText(reader);              // value
+            reader.takeUb4();                   // flags
+        }
+        reader.takeUb4();
+    }
+    if (fieldVersion >= ttc::fieldversion::v23_4) {
+        reader.takeUb4(); // vector dimensions
+        reader.skip(2);   // vector format and flags
+    }
+
+    column.form = formOf(type, characterSetForm);
+    column.trailed = column.maxSize > maxStringSize;
+    field.type = type;
+    field.kind = kindOf(column.form);
+    field.size = int(column.maxSize);
+    field.precision = field.kind == Field::Kind::Number ? precision : 0;
+    // A timestamp's scale is its fractional-second precision.
+    field.scale = column.form == ThinColumn::Form::Number || column.form == ThinColumn::Form::Timestamp ? scale : 0;
+    column.fractionDigits = column.form == ThinColumn::Form::Timestamp ? scale : 0;
+}
+
+void appendHex(ResultColumn &cells, thinwire::ByteView bytes)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    QByteArray text(qsizetype(bytes.size() * 2), Qt::Uninitialized);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        text[qsizetype(2 * i)] = digits[bytes[i] >> 4];
+        text[qsizetype(2 * i + 1)] = digits[bytes[i] & 0xF];
+    }
+    cells.append(text);
+}
+
+void appendNational(ResultColumn &cells, thinwire::ByteView bytes)
+{
+    QStringDecoder fromUtf16(QStringConverter::Utf16BE);
+    const QString text = fromUtf16(QByteArrayView(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
+    cells.append(text.toUtf8());
+}
+
+// The server's default text of a TIMESTAMP (NLS_TIMESTAMP_FORMAT
+// "DD-MON-RR HH.MI.SSXFF AM" in AMERICAN), the text the client library gets
+// when it fetches one as characters.
+void appendTimestamp(ResultColumn &cells, const thinwire::DateTimeFields &when, int fractionDigits)
+{
+    static constexpr const char *months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const int hour12 = when.hour % 12 == 0 ? 12 : when.hour % 12;
+    char text[48];
+    int length = std::snprintf(text, sizeof text, "%02d-%s-%02d %02d.%02d.%02d", when.day,
+                               months[(when.month + 11) % 12], ((when.year % 100) + 100) % 100, hour12,
+                               when.minute, when.second);
+    if (fractionDigits > 0) {
+        char fraction[16];
+        std::snprintf(fraction, sizeof fraction, "%09u", unsigned(when.nanosecond));
+        length += std::snprintf(text + length, sizeof text - std::size_t(length), ".%.*s",
+                                std::min(fractionDigits, 9), fraction);
+    }
+    length += std::snprintf(text + length, sizeof text - std::size_t(length), " %s", when.hour < 12 ? "AM" : "PM");
+    cells.append(QByteArrayView(text, length));
+}
+
+} // namespace
+
+SelectList readSelectList(ByteReader &reader, std::uint8_t fieldVersion, std::uint32_t maxStringSize)
+{
+    SelectList list;
+    reader.takeUb4(); // longest row
+    const std::uint32_t count = reader.takeUb4();
+    if (count > 0)
+        reader.skip(1);
+    list.fields.resize(count);
+    list.columns.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t type = 0;
+        readColumn(reader, fieldVersion, maxStringSize, list.fields[i], list.columns[i], type);
+        if (list.columns[i].form == ThinColumn::Form::Unsupported && !list.unsupported)
+            list.unsupported = ThinTexts::unsupportedColumnType(list.fields[i].name, type);
+    }
+    if (reader.takeUb4() > 0)
+        (void)reader.takeBytesWithLength(); // the server's current date
+    for (int i = 0; i < 4; ++i)
+        reader.takeUb4(); // flags and limits of the describe
+    if (reader.takeUb4() > 0)
+        (void)reader.takeBytesWithLength();
+    return list;
+}
+
+// The length byte's short form is read here in place; the chunked form
+// (0xFE, then UB4-sized chunks up to a zero) is gathered.
+void readValue(ByteReader &reader, const ThinColumn &column, CellValue &value)
+{
+    value.null = true;
+    if (column.maxSize == 0)
+        return;
+    const std::uint8_t length = reader.takeU8();
+    if (length == thinwire::ttc::longLengthMark) {
+        value.gathered.clear();
+        for (std::uint32_t chunk = reader.takeUb4(); chunk != 0; chunk = reader.takeUb4()) {
+            const thinwire::ByteView part = reader.takeBytes(chunk);
+            value.gathered.insert(value.gathered.end(), part.begin(), part.end());
+        }
+        value.bytes = value.gathered;
+        value.null = value.gathered.empty();
+    } else if (length != 0 && length != thinwire::ttc::nullLengthMark) {
+        if (length > thinwire::ttc::maxShortLength)
+            throw thinwire::WireError("cell: length byte " + std::to_string(length));
+        value.bytes = reader.takeBytes(length);
+        value.null = false;
+    }
+    if (column.trailed) {
+        reader.takeSb4(); // indicator
+        reader.takeUb4(); // return code
+    }
+}
+
+void appendCell(ResultColumn &cells, const ThinColumn &column, const CellValue &value)
+{
+    if (value.null) {
+        cells.appendNull();
+        return;
+    }
+    const thinwire::ByteView bytes = value.bytes;
+    try {
+        switch (column.form) {
+        case ThinColumn::Form::Text:
+            return cells.append(QByteArrayView(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
+        case ThinColumn::Form::NationalText:
+            return appendNational(cells, bytes);
+        case ThinColumn::Form::Raw:
+            return appendHex(cells, bytes);
+        case ThinColumn::Form::Number: {
+            const std::string text = thinwire::decodeNumber(bytes);
+            return cells.append(QByteArrayView(text.data(), qsizetype(text.size())));
+        }
+        case ThinColumn::Form::Date: {
+            const thinwire::DateTimeFields when = thinwire::decodeDateTime(bytes);
+            return appendDateTime(cells, when.year, when.month, when.day, when.hour, when.minute, when.second);
+        }
+        case ThinColumn::Form::Timestamp:
+            return appendTimestamp(cells, thinwire::decodeDateTime(bytes), column.fractionDigits);
+        case ThinColumn::Form::Float:
+            return appendShortest(cells, thinwire::decodeBinaryFloat(bytes));
+        case ThinColumn::Form::Double:
+            return appendShortest(cells, thinwire::decodeBinaryDouble(bytes));
+        case ThinColumn::Form::Unsupported:
+            break;
+        }
+    } catch (const thinwire::WireError &error) {
+        throw badPacket(error.what());
+    }
+    cells.appendNull();
+}

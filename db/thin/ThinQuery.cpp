@@ -1,0 +1,273 @@
+// A row may repeat cells of the row before it: the server then sends a bit
+// vector in which a cleared bit marks a column it left out, and the cell is
+// the previous row's again.
+#include "ThinQuery.h"
+
+#include "DbLogging.h"
+#include "DpiError.h"
+#include "ThinColumns.h"
+#include "ThinFailure.h"
+#include "TtcCapabilities.h"
+
+#include <QElapsedTimer>
+
+using thinwire::ByteReader;
+using thinwire::ByteWriter;
+using Handled = TtcExchange::Handled;
+
+namespace {
+
+constexpr std::uint32_t noDataFound = 1403;
+
+// Execute options.
+namespace executeoption {
+constexpr std::uint32_t parse = 0x01;
+constexpr std::uint32_t execute = 0x20;
+constexpr std::uint32_t fetch = 0x40;
+constexpr std::uint32_t notPlsql = 0x8000;
+} // namespace executeoption
+constexpr std::uint32_t implicitResultSets = 0x8000; // execute flags
+constexpr std::uint32_t longestLong = 0x7fffffff;
+
+// What the responses to the execute and the fetches build up.
+class RowReader
+{
+public:
+    RowReader(std::uint8_t fieldVersion, std::uint32_t maxStringSize)
+        : m_fieldVersion(fieldVersion), m_maxStringSize(maxStringSize)
+    {
+    }
+
+    Handled operator()(std::uint8_t type, ByteReader &reader)
+    {
+        switch (type) {
+        case ttc::message::describeInfo:
+            return readDescribe(reader);
+        case ttc::message::rowHeader:
+            readRowHeader(reader);
+            return Handled::Read;
+        case ttc::message::bitVector: {
+            reader.takeUb2(); // columns sent
+            const thinwire::ByteView bits = reader.takeBytes((m_list.columns.size() + 7) / 8);
+            m_bitVector.assign(bits.begin(), bits.end());
+            return Handled::Read;
+        }
+        case ttc::message::rowData:
+            readRow(reader);
+            return Handled::Read;
+        case ttc::message::parameter:
+            skipReturnParameters(reader);
+            return Handled::Read;
+        default:
+            return Handled::NotMine;
+        }
+    }
+
+    QueryResult result;
+    std::optional<QString> unsupported;
+
+private:
+    Handled readDescribe(ByteReader &reader)
+    {
+        (void)reader.takeBytesWithLength();
+        SelectList list = readSelectList(reader, m_fieldVersion, m_maxStringSize);
+        unsupported = list.unsupported;
+        result.fields = list.fields;
+        result.columns = std::vector<ResultColumn>(list.columns.size());
+        m_list = std::move(list);
+        return unsupported ? Handled::Abandon : Handled::Read;
+    }
+
+    void readRowHeader(ByteReader &reader)
+    {
+        reader.skip(1);   // flags
+        reader.takeUb2(); // requests
+        reader.takeUb4(); // iteration
+        reader.takeUb4(); // iterations
+        reader.takeUb2(); // buffer length
+        std::optional<thinwire::Bytes> bits;
+        if (reader.takeUb4() > 0)
+            bits = reader.takeBytesWithLength();
+        if (reader.takeUb4() > 0)
+            (void)reader.takeBytesWithLength(); // rowid
+        if (bits)
+            m_bitVector = std::move(*bits);
+    }
+
+    bool repeated(std::size_t column) const
+    {
+        return !m_bitVector.empty() && (m_bitVector[column / 8] & (1u << (column % 8))) == 0;
+    }
+
+    // The whole row is read before any cell is kept, so that a row cut
+    // short at a packet's end can be read again.
+    void readRow(ByteReader &reader)
+    {
+        m_values.resize(m_list.columns.size());
+        for (std::size_t column = 0; column < m_list.columns.size(); ++column) {
+            if (!repeated(column))
+                readValue(reader, m_list.columns[column], m_values[column]);
+        }
+        for (std::size_t column = 0; column < m_list.columns.size(); ++column) {
+            ResultColumn &cells = result.columns[column];
+            if (!repeated(column))
+                appendCell(cells, m_list.columns[column], m_values[column]);
+            else if (cells.rowCount() == 0 || cells.isNull(cells.rowCount() - 1))
+                cells.appendNull();
+            else
+                cells.append(cells.bytes(cells.rowCount() - 1).toByteArray());
+        }
+        m_bitVector.clear();
+    }
+
+    static void skipReturnParameters(ByteReader &reader)
+    {
+        const std::uint16_t outputs = reader.takeUb2();
+        for (std::uint16_t i = 0; i < outputs; ++i)
+            reader.takeUb4();
+        reader.skip(reader.takeUb2()); // transaction
+        skipKeywordPairs(reader, reader.takeUb2());
+        reader.skip(reader.takeUb2()); // registration
+    }
+
+    std::uint8_t m_fieldVersion;
+    std::uint32_t m_maxStringSize;
+    SelectList m_list;
+    thinwire::Bytes m_bitVector;
+    std::vector<CellValue> m_values; // the row being read, kept for its buffers
+};
+
+thinwire::Bytes executeRequest(TtcExchange &exchange, std::vector<std::uint32_t> &cursorsToClose,
+                               const QByteArray &statement)
+{
+    const std::uint8_t fieldVersion = exchange.fieldVersion();
+    ByteWriter writer;
+    closeCursorsOn(exchange, writer, cursorsToClose);
+    exchange.beginCall(writer, ttc::function::execute);
+    writer.putUb4(executeoption::parse | executeoption::execute | executeoption::fetch | executeoption::notPlsql);
+    writer.putUb4(0); // no cursor yet
+    writer.putU8(1);
+    writer.putUb4(std::uint32_t(statement.size()));
+    writer.putU8(1);
+    writer.putUb4(13); // options array length
+    writer.putU8(0);
+    writer.putU8(0);
+    writer.putU8(0);
+    writer.putUb4(thinFetchArraySize); // rows the execute brings
+    writer.putUb4(longestLong);
+    writer.putU8(0); // no binds
+    writer.putUb4(0);
+    writer.putZeros(5);
+    writer.putU8(0); // no defines
+    writer.putUb4(0);
+    writer.putUb4(0); // registration id, low half
+    writer.putU8(0);
+    writer.putU8(1);
+    writer.putU8(0);
+    writer.putUb4(0);
+    writer.putU8(0);
+    writer.putUb4(0);
+    writer.putUb4(0); // registration id, high half
+    writer.putU8(0);  // no DML row counts
+    writer.putUb4(0);
+    writer.putU8(0);
+    if (fieldVersion >= ttc::fieldversion::v12_2) {
+        writer.putU8(0); // SQL signature
+        writer.putUb4(0);
+        writer.putU8(0); // SQL id
+        writer.putUb4(0);
+        writer.putU8(0);
+        if (fieldVersion >= ttc::fieldversion::v12_2_ext1) {
+            writer.putU8(0); // chunk ids
+            writer.putUb4(0);
+        }
+    }
+    writer.putBytesWithLength(thinwire::ByteView(reinterpret_cast<const std::uint8_t *>(statement.constData()),
+                                                 std::size_t(statement.size())));
+    const std::uint32_t options[13] = {1, 0, 0, 0, 0, 0, 0, 1, 0, implicitResultSets, 0, 0, 0};
+    for (const std::uint32_t option : options)
+        writer.putUb4(option);
+    return writer.take();
+}
+
+thinwire::Bytes fetchRequest(TtcExchange &exchange, std::uint32_t cursor)
+{
+    ByteWriter writer;
+    exchange.beginCall(writer, ttc::function::fetch);
+    writer.putUb4(cursor);
+    writer.putUb4(thinFetchArraySize);
+    return writer.take();
+}
+
+// Keeps the cursor's number for the next call to close, on every way out.
+class CursorKeeper
+{
+public:
+    explicit CursorKeeper(std::vector<std::uint32_t> &toClose) : m_toClose(toClose) {}
+    ~CursorKeeper()
+    {
+        if (cursor != 0)
+            m_toClose.push_back(cursor);
+    }
+    CursorKeeper(const CursorKeeper &) = delete;
+    CursorKeeper &operator=(const CursorKeeper &) = delete;
+
+    std::uint32_t cursor = 0;
+
+private:
+    std::vector<std::uint32_t> &m_toClose;
+};
+
+// True when rows are left to fetch; throws the call's failure.
+bool moreRows(const CallOutcome &outcome, const RowReader &rows)
+{
+    if (rows.unsupported)
+        throw thinFailure(*rows.unsupported);
+    if (outcome.errorNumber == noDataFound)
+        return false;
+    if (outcome.errorNumber != 0)
+        throw serverFailure(outcome.errorNumber, outcome.errorText);
+    return true;
+}
+
+} // namespace
+
+void closeCursorsOn(TtcExchange &exchange, ByteWriter &writer, std::vector<std::uint32_t> &cursors)
+{
+    if (cursors.empty())
+        return;
+    exchange.beginPiggyback(writer, ttc::function::closeCursors);
+    writer.putU8(1);
+    writer.putUb4(std::uint32_t(cursors.size()));
+    for (const std::uint32_t cursor : cursors)
+        writer.putUb4(cursor);
+    cursors.clear();
+}
+
+QueryResult runThinQuery(TtcExchange &exchange, std::uint32_t maxStringSize, std::vector<std::uint32_t> &cursorsToClose,
+                         const QByteArray &statement, const std::function<bool()> &cancelled)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qCInfo(dbSql).noquote() << "running" << statement;
+    RowReader rows(exchange.fieldVersion(), maxStringSize);
+    const TtcExchange::Handler handler = [&rows](std::uint8_t type, ByteReader &reader) { return rows(type, reader); };
+    CursorKeeper keeper(cursorsToClose);
+
+    CallOutcome outcome = exchange.call(executeRequest(exchange, cursorsToClose, statement), handler);
+    keeper.cursor = outcome.cursorId;
+    int fetchCalls = 0;
+    for (bool more = moreRows(outcome, rows);; more = moreRows(outcome, rows)) {
+        if (cancelled && cancelled())
+            throw cancelledByUser();
+        if (!more)
+            break;
+        outcome = exchange.call(fetchRequest(exchange, keeper.cursor), handler);
+        ++fetchCalls;
+    }
+    for (ResultColumn &column : rows.result.columns)
+        column.shrinkToFit();
+    qCInfo(dbSql) << rows.result.rowCount() << "rows," << rows.result.fields.size() << "columns," << fetchCalls
+                  << "fetch calls in" << timer.elapsed() << "ms";
+    return std::move(rows.result);
+}

@@ -1,0 +1,114 @@
+// The connect timeout bounds each address's TCP connect and NS exchange;
+// the logon's round trips are bounded the same way, so a listener or a
+// server that never answers fails the connect instead of hanging it.
+#include "ThinSession.h"
+
+#include "ConnectTarget.h"
+#include "DbLogging.h"
+#include "ThinFailure.h"
+#include "ThinLogon.h"
+#include "ThinQuery.h"
+#include "WireError.h"
+
+#include <QElapsedTimer>
+#include <optional>
+
+namespace {
+
+using Milliseconds = TtcExchange::Milliseconds;
+
+// When the settings give no call timeout.
+constexpr Milliseconds defaultConnectTimeout{20000};
+// The logoff's answer is awaited no longer than this: closing never hangs
+// on a server that stopped answering.
+constexpr unsigned logoffWaitMs = 2000;
+
+} // namespace
+
+ThinSession::ThinSession(const LogonSettings &settings)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const ConnectTarget target = resolveConnectTarget(settings.database, ConnectEnvironment::current());
+    const Milliseconds connectTimeout =
+        settings.callTimeout > 0 ? Milliseconds(settings.callTimeout) : defaultConnectTimeout;
+    m_exchange = std::make_unique<TtcExchange>(NetChannel::open(target, connectTimeout));
+    try {
+        m_exchange->setCallTimeout(unsigned(connectTimeout.count()));
+        m_negotiated = negotiate(*m_exchange);
+        m_logonWarning = logOnWithPassword(*m_exchange, settings.user, settings.password, target);
+    } catch (const thinwire::WireError &error) {
+        m_exchange->close();
+        throw badPacket(error.what()); // only Failure may leave the session
+    } catch (...) {
+        m_exchange->close();
+        throw;
+    }
+    m_exchange->setCallTimeout(settings.callTimeout);
+    m_open = true;
+    if (!m_logonWarning.isEmpty())
+        qCWarning(dbSql).noquote() << "logon warning:" << m_logonWarning;
+    qCInfo(dbSql).noquote() << "logged on over Oracle Net as" << settings.user << "at" << settings.database << "in"
+                            << timer.elapsed() << "ms";
+}
+
+ThinSession::~ThinSession()
+{
+    try {
+        close();
+    } catch (const Failure &failure) {
+        qCWarning(dbSql) << "close on destruction failed:" << failure.what();
+    }
+}
+
+QueryResult ThinSession::run(const QByteArray &statement, const std::function<bool()> &cancelled)
+{
+    if (!m_open || m_lost)
+        throw linkLost();
+    try {
+        return runThinQuery(*m_exchange, m_negotiated.maxStringSize, m_cursorsToClose, statement, cancelled);
+    } catch (const thinwire::WireError &error) {
+        m_lost = true;
+        throw badPacket(error.what()); // only Failure may leave the session
+    } catch (const Failure &failure) {
+        m_lost = failure.sessionLost();
+        throw;
+    }
+}
+
+void ThinSession::breakExecution() noexcept
+{
+    m_exchange->breakCall();
+}
+
+void ThinSession::close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    std::optional<Failure> failure;
+    if (!m_lost) {
+        try {
+            m_exchange->setCallTimeout(logoffWaitMs);
+            thinwire::ByteWriter writer;
+            closeCursorsOn(*m_exchange, writer, m_cursorsToClose);
+            m_exchange->beginCall(writer, ttc::function::logoff);
+            const CallOutcome outcome = m_exchange->call(writer.bytes(), {});
+            if (outcome.errorNumber != 0)
+                failure = serverFailure(outcome.errorNumber, outcome.errorText);
+        } catch (const Failure &error) {
+            failure = error;
+        }
+    }
+    m_exchange->close();
+    if (failure) {
+        qCWarning(dbSql) << "logoff failed:" << failure->what();
+        throw *failure;
+    }
+    qCInfo(dbSql) << "session closed";
+}
+
+std::shared_ptr<ServerSession> logOnThin(const LogonSettings &settings)
+{
+    return std::make_shared<ThinSession>(settings);
+}

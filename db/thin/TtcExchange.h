@@ -1,0 +1,99 @@
+// One TTC round trip at a time over a NetChannel: sends a request, reads
+// the response's messages until its end, and handles what every response
+// may carry (the closing error/status message, warnings, the server's
+// piggybacks); the caller's handler reads the messages of its own call.
+// It also owns the break: a break marker from any thread, the reset
+// exchange that follows, and the call timeout, which breaks the call
+// itself.
+// Threads: the worker makes every call but breakCall(), which any thread
+// may make while the exchange lives.
+#pragma once
+
+#include "ByteReader.h"
+#include "ByteWriter.h"
+#include "NetChannel.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// How a response ended: the server's error (0: none), and what the error
+// message says of the cursor and the rows.
+struct CallOutcome
+{
+    std::uint32_t errorNumber = 0;
+    QString errorText; // "ORA-nnnnn: ..." as the server sent it
+    std::uint16_t cursorId = 0;
+    std::uint64_t rowCount = 0;
+    std::uint16_t warningNumber = 0;
+    QString warningText;
+};
+
+// Reads past `count` key/value pairs as responses carry them (session
+// state, return parameters): each a UB2-counted key and value, then a UB2.
+void skipKeywordPairs(thinwire::ByteReader &reader, std::uint32_t count);
+
+class TtcExchange
+{
+public:
+    using Milliseconds = NetChannel::Milliseconds;
+
+    explicit TtcExchange(std::unique_ptr<NetChannel> channel);
+
+    // What a handler says of a message it was handed. Abandon: the rest of
+    // the response cannot be read (a column of a type this session does not
+    // know); the call is broken off, the server's rows up to its break
+    // marker are dropped, and the call ends with the server's answer to the
+    // break.
+    enum class Handled { NotMine, Read, ReadAndLast, Abandon };
+    // Reads one message of type `type` from `reader`, which starts after
+    // the type byte. It must change nothing before the whole message is
+    // read: when the message is cut short (WireError), it is read again
+    // from its start once more bytes came.
+    using Handler = std::function<Handled(std::uint8_t type, thinwire::ByteReader &reader)>;
+
+    // Sends `request` and reads its whole response. Returns how it ended.
+    // Throws Failure when the link is lost or silent, the response breaks
+    // the protocol, or the call timeout struck (the same text as the client
+    // library's, ORA-03156; the session stays usable).
+    CallOutcome call(thinwire::ByteView request, const Handler &handler);
+
+    // Adds a function call's header to `writer`: message type, function
+    // code, sequence number (and the token of newer servers).
+    void beginCall(thinwire::ByteWriter &writer, std::uint8_t function);
+    // Adds a piggybacked function's header to `writer`; piggybacks go before
+    // the call they ride on.
+    void beginPiggyback(thinwire::ByteWriter &writer, std::uint8_t function);
+
+    // The field version both sides speak, once the negotiation set it.
+    std::uint8_t fieldVersion() const { return m_fieldVersion; }
+    void setFieldVersion(std::uint8_t version) { m_fieldVersion = version; }
+    // The response ends with an end-of-request message (both sides agreed).
+    void setEndOfRequest(bool on) { m_endOfRequest = on; }
+    bool endOfRequestOffered() const { return m_channel->endOfRequestOffered(); }
+
+    // Round trips longer than this are broken and fail (0: no limit).
+    void setCallTimeout(unsigned milliseconds) { m_callTimeout = Milliseconds(milliseconds); }
+
+    // Breaks the running call; harmless when none runs. Any thread.
+    void breakCall() noexcept;
+
+    // Tells the server the session ends and closes the link; never waits.
+    void close() noexcept;
+
+private:
+    class Response;
+
+    std::unique_ptr<NetChannel> m_channel;
+    std::uint8_t m_sequence = 0;
+    std::uint8_t m_fieldVersion = 0;
+    bool m_endOfRequest = false;
+    Milliseconds m_callTimeout{0};
+    // A break is sent only while a call runs, so the server never gets one
+    // between calls; both flags are guarded by m_breakLock.
+    std::mutex m_breakLock;
+    bool m_inCall = false;
+    bool m_breakSent = false;
+};

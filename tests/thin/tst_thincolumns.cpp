@@ -1,0 +1,121 @@
+// Cells of the column types the views may meet, as the thin session keeps
+// them: the same text the client-library path keeps for the same value,
+// whatever form the value travels in; and a type it cannot show named in
+// the failure.
+#include "ByteWriter.h"
+#include "ResultColumn.h"
+#include "ThinColumns.h"
+#include "TtcCapabilities.h"
+
+#include <QTest>
+
+class tst_ThinColumns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cells_data();
+    void cells();
+    void unknownTypeIsNamed();
+};
+
+Q_DECLARE_METATYPE(ThinColumn::Form)
+
+void tst_ThinColumns::cells_data()
+{
+    QTest::addColumn<ThinColumn::Form>("form");
+    QTest::addColumn<int>("fractionDigits");
+    QTest::addColumn<QByteArray>("wire"); // hex
+    QTest::addColumn<QByteArray>("cell");
+
+    using Form = ThinColumn::Form;
+    QTest::newRow("text") << Form::Text << 0 << QByteArray("4f4e4c494e45") << QByteArray("ONLINE");
+    QTest::newRow("national text") << Form::NationalText << 0 << QByteArray("004100f1") << QByteArray("A\xc3\xb1");
+    QTest::newRow("national, surrogate pair") << Form::NationalText << 0 << QByteArray("d83dde00")
+                                              << QByteArray("\xf0\x9f\x98\x80");
+    QTest::newRow("raw") << Form::Raw << 0 << QByteArray("00ff1a") << QByteArray("00FF1A");
+    QTest::newRow("number") << Form::Number << 0 << QByteArray("c20b3d") << QByteArray("1060");
+    QTest::newRow("date") << Form::Date << 0 << QByteArray("787e0c0f102032") << QByteArray("2026-12-15 15:31:49");
+    QTest::newRow("timestamp, no fraction sent") << Form::Timestamp << 6 << QByteArray("787e0c0f102032")
+                                                 << QByteArray("15-DEC-26 03.31.49.000000 PM");
+    QTest::newRow("timestamp, 3 digits") << Form::Timestamp << 3 << QByteArray("787e0c0f102032075bcd15")
+                                         << QByteArray("15-DEC-26 03.31.49.123 PM");
+    QTest::newRow("timestamp, 9 digits") << Form::Timestamp << 9 << QByteArray("787e0c0f102032075bcd15")
+                                         << QByteArray("15-DEC-26 03.31.49.123456789 PM");
+    QTest::newRow("timestamp, midnight, no digits") << Form::Timestamp << 0 << QByteArray("78650101010101")
+                                                    << QByteArray("01-JAN-01 12.00.00 AM");
+    QTest::newRow("binary float") << Form::Float << 0 << QByteArray("bdcccccd") << QByteArray("0.1");
+    QTest::newRow("binary float, negative") << Form::Float << 0 << QByteArray("403fffff") << QByteArray("-1.5");
+    QTest::newRow("binary double") << Form::Double << 0 << QByteArray("bfb999999999999a") << QByteArray("0.1");
+}
+
+void tst_ThinColumns::cells()
+{
+    QFETCH(ThinColumn::Form, form);
+    QFETCH(int, fractionDigits);
+    QFETCH(QByteArray, wire);
+    QFETCH(QByteArray, cell);
+
+    ThinColumn column;
+    column.form = form;
+    column.fractionDigits = fractionDigits;
+    column.maxSize = 100;
+    const QByteArray bytes = QByteArray::fromHex(wire);
+    CellValue value;
+    value.null = false;
+    value.bytes = thinwire::ByteView(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
+    ResultColumn cells;
+    appendCell(cells, column, value);
+    value.null = true;
+    appendCell(cells, column, value);
+
+    QCOMPARE(cells.rowCount(), 2u);
+    QCOMPARE(cells.bytes(0).toByteArray(), cell);
+    QVERIFY(cells.isNull(1));
+}
+
+// A select list with a BLOB: the failure names the column and the type.
+void tst_ThinColumns::unknownTypeIsNamed()
+{
+    thinwire::ByteWriter writer;
+    writer.putUb4(0); // longest row
+    writer.putUb4(1); // columns
+    writer.putU8(0);
+    writer.putU8(113); // BLOB
+    writer.putU8(0);   // flags
+    writer.putU8(0);   // precision
+    writer.putU8(0);   // scale
+    writer.putUb4(4000);
+    writer.putUb4(0);
+    writer.putUb8(0);
+    writer.putUb4(0); // no object type id
+    writer.putUb2(0);
+    writer.putUb2(0);
+    writer.putU8(1); // character set form
+    writer.putUb4(0);
+    writer.putUb4(0);  // column id (12.2)
+    writer.putU8(1);   // nullable
+    writer.putU8(0);
+    writer.putUb4(3);
+    writer.putTextWithLength("DOC");
+    writer.putUb4(0); // no object schema
+    writer.putUb4(0); // no object type name
+    writer.putUb2(1);
+    writer.putUb4(0);
+    writer.putUb4(0); // no current date
+    for (int i = 0; i < 4; ++i)
+        writer.putUb4(0);
+    writer.putUb4(0);
+
+    thinwire::ByteReader reader(writer.bytes());
+    const SelectList list = readSelectList(reader, ttc::fieldversion::v12_2, 32767);
+    QVERIFY(reader.atEnd());
+    QCOMPARE(list.fields.size(), 1);
+    QCOMPARE(list.fields.first().name, QStringLiteral("DOC"));
+    QVERIFY(list.unsupported);
+    QVERIFY2(list.unsupported->contains(QStringLiteral("«DOC»")) && list.unsupported->contains(QStringLiteral("113")),
+             qPrintable(*list.unsupported));
+}
+
+QTEST_GUILESS_MAIN(tst_ThinColumns)
+#include "tst_thincolumns.moc"

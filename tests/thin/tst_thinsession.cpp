@@ -1,0 +1,347 @@
+// The thin session against the protocol stand-in server: logon with both
+// verifiers and the logon failures, the four views equal to the
+// client-library path's cell for cell, and every fault ending cleanly, with
+// the session usable where the client library keeps it so.
+#include "ClientStart.h"
+#include "Failure.h"
+#include "MonitoringStatements.h"
+#include "db/StandinFixture.h"
+#include "TZReadOnlyQuery.h"
+#include "ThinServer.h"
+#include "WorkerSession.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+class tst_ThinSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void logon_data();
+    void logon();
+    void viewsMatchTheClientLibrary();
+    void slowCallEnds_data();
+    void slowCallEnds();
+    void serverErrorKeepsTheSession();
+    void lostLinkMidFetch();
+    void connectFailures_data();
+    void connectFailures();
+    void listenerDetours_data();
+    void listenerDetours();
+};
+
+namespace {
+
+const QStringList *const views[] = {&MonitoringStatements::tablespaces, &MonitoringStatements::dataFiles,
+                                    &MonitoringStatements::sessionsByProgram, &MonitoringStatements::sessionsByUser};
+
+QByteArray statementOf(const QStringList &lines)
+{
+    return TZReadOnlyQuery::statementText(lines).toUtf8();
+}
+
+LogonSettings thinLogon(const QString &database, const QString &user = QStringLiteral("system"),
+                        const QString &password = QStringLiteral("manager"), unsigned callTimeout = 0)
+{
+    LogonSettings settings;
+    settings.user = user;
+    settings.password = password;
+    settings.database = database;
+    settings.callTimeout = callTimeout;
+    settings.path = ClientPath::Thin;
+    return settings;
+}
+
+// Breaks the running call from another thread once the server logged `event`.
+class Breaker
+{
+public:
+    Breaker(const ThinServer &server, const WorkerSession &session, const QString &event)
+        : m_thread([&server, &session, event] {
+              QElapsedTimer waited;
+              waited.start();
+              while (server.count(event) == 0 && waited.elapsed() < 10000)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              session.breakTarget()->breakExecution();
+          })
+    {
+    }
+    ~Breaker() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
+// A loopback port nothing listens on: one the system just handed out and
+// took back.
+quint16 closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+} // namespace
+
+void tst_ThinSession::initTestCase()
+{
+    startClientLibrary();
+}
+
+void tst_ThinSession::logon_data()
+{
+    QTest::addColumn<QString>("faults");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("oracleCode"); // 0: logged on
+    QTest::addColumn<QString>("text");   // the failure's text, or the logon warning
+
+    QTest::newRow("12c verifier") << "" << "system" << "manager" << 0 << "";
+    QTest::newRow("11g verifier") << "verifier=11g" << "system" << "manager" << 0 << "";
+    QTest::newRow("wrong password") << "" << "system" << "nope" << 1017
+                                    << "SQL Error: ORA-01017: invalid username/password; logon denied";
+    QTest::newRow("11g, wrong password") << "verifier=11g" << "system" << "nope" << 1017
+                                         << "SQL Error: ORA-01017: invalid username/password; logon denied";
+    QTest::newRow("expiring password") << "" << "expiring" << "expiring" << 0
+                                       << "ORA-28002: the password will expire within 7 days";
+}
+
+void tst_ThinSession::logon()
+{
+    QFETCH(QString, faults);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, oracleCode);
+    QFETCH(QString, text);
+
+    const ThinServer server(faults);
+    QVERIFY(server.port());
+    WorkerSession session;
+    const auto failure = failureOf([&] { session.open(thinLogon(server.easyConnect(), user, password)); });
+    if (oracleCode) {
+        QVERIFY(failure);
+        QCOMPARE(failure->oracleCode(), oracleCode);
+        QCOMPARE(QString::fromStdString(failure->message()), text);
+        QVERIFY(!failure->sessionLost());
+        QVERIFY(!session.isOpen());
+        QVERIFY(server.waitFor(QStringLiteral("disconnect")));
+        return;
+    }
+    QVERIFY2(!failure, failure ? failure->what() : "");
+    QCOMPARE(session.logonWarning(), text);
+    QCOMPARE(session.run(statementOf(MonitoringStatements::dataFiles)).rowCount(), 7);
+    session.close();
+    QVERIFY(server.waitFor(QStringLiteral("logoff")));
+    QVERIFY(server.waitFor(QStringLiteral("disconnect")));
+}
+
+// Same fields, same cells, byte for byte, as the stand-in client library
+// gives for the same sample database.
+void tst_ThinSession::viewsMatchTheClientLibrary()
+{
+    const ThinServer server;
+    WorkerSession thin;
+    thin.open(thinLogon(server.easyConnect()));
+    WorkerSession library;
+    LogonSettings librarySettings = thinLogon(QString());
+    librarySettings.path = ClientPath::Library;
+    library.open(librarySettings);
+
+    for (const QStringList *view : views) {
+        const QByteArray statement = statementOf(*view);
+        const QueryResult expected = library.run(statement);
+        const QueryResult actual = thin.run(statement);
+        QCOMPARE(actual.fields.size(), expected.fields.size());
+        for (qsizetype field = 0; field < expected.fields.size(); ++field) {
+            QCOMPARE(actual.fields[field].name, expected.fields[field].name);
+            QCOMPARE(actual.fields[field].type, expected.fields[field].type);
+            QCOMPARE(actual.fields[field].kind, expected.fields[field].kind);
+        }
+        QCOMPARE(actual.rowCount(), expected.rowCount());
+        QVERIFY(actual.rowCount() > 0);
+        for (std::size_t column = 0; column < expected.columns.size(); ++column) {
+            for (qsizetype row = 0; row < expected.rowCount(); ++row) {
+                QCOMPARE(actual.columns[column].isNull(std::size_t(row)),
+                         expected.columns[column].isNull(std::size_t(row)));
+                QCOMPARE(actual.columns[column].bytes(std::size_t(row)),
+                         expected.columns[column].bytes(std::size_t(row)));
+            }
+        }
+    }
+    thin.close();
+    library.close();
+    VERIFY_STANDIN_RELEASED();
+    QVERIFY(server.waitFor(QStringLiteral("logoff")));
+    const QStringList events = server.events();
+    QVERIFY2(!events.join(QLatin1Char('\n')).contains(QLatin1String("violation")), qPrintable(events.join(QLatin1Char('\n'))));
+}
+
+// A slow fetch ends early, by a break from another thread (ORA-01013) or by
+// the call timeout (ORA-03156); either way the session stays open and runs
+// the next statement.
+void tst_ThinSession::slowCallEnds_data()
+{
+    QTest::addColumn<QString>("faults");
+    QTest::addColumn<QString>("breakAt"); // the server's event after which another thread breaks; empty: none
+    QTest::addColumn<unsigned>("callTimeout");
+    QTest::addColumn<int>("oracleCode");
+    QTest::addColumn<QString>("text");
+
+    const QString slowFetch = QStringLiteral("sessions=1000;fetchDelayMs:v$session=60000");
+    const QString cancelled = QStringLiteral("SQL Error: ORA-01013: user requested cancel of current operation");
+    QTest::newRow("break in a fetch") << slowFetch << "fetch" << 0u << 1013 << cancelled;
+    QTest::newRow("break in the execute") << "executeDelayMs:v$session=60000"
+                                          << "execute " + MonitoringStatements::sessionsByUser.first() << 0u << 1013
+                                          << cancelled;
+    QTest::newRow("call timeout") << slowFetch << "" << 200u << 3156 << "SQL Error: ORA-03156: OCI call timed out";
+}
+
+void tst_ThinSession::slowCallEnds()
+{
+    QFETCH(QString, faults);
+    QFETCH(QString, breakAt);
+    QFETCH(unsigned, callTimeout);
+    QFETCH(int, oracleCode);
+    QFETCH(QString, text);
+
+    const ThinServer server(faults);
+    WorkerSession session;
+    session.open(thinLogon(server.easyConnect(), QStringLiteral("system"), QStringLiteral("manager"), callTimeout));
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<Failure> failure;
+    {
+        std::optional<Breaker> breaker;
+        if (!breakAt.isEmpty())
+            breaker.emplace(server, session, breakAt);
+        failure = failureOf([&] { session.run(statementOf(MonitoringStatements::sessionsByUser)); });
+    }
+    QVERIFY(failure);
+    QCOMPARE(failure->oracleCode(), oracleCode);
+    QCOMPARE(QString::fromStdString(failure->message()), text);
+    QVERIFY(!failure->sessionLost());
+    QVERIFY(timer.elapsed() < 30000);
+    QVERIFY(server.count(QStringLiteral("break")) >= 1);
+
+    QCOMPARE(session.run(statementOf(MonitoringStatements::dataFiles)).rowCount(), 7);
+    session.close();
+    QVERIFY(server.waitFor(QStringLiteral("logoff")));
+}
+
+// A statement the server fails is shown as the server words it and leaves
+// the session as it was.
+void tst_ThinSession::serverErrorKeepsTheSession()
+{
+    const ThinServer server(QStringLiteral("execute:v$datafile=1555"));
+    WorkerSession session;
+    session.open(thinLogon(server.easyConnect()));
+    const auto failure = failureOf([&] { session.run(statementOf(MonitoringStatements::dataFiles)); });
+    QVERIFY(failure);
+    QCOMPARE(failure->oracleCode(), 1555);
+    QVERIFY(QString::fromStdString(failure->message()).startsWith(QLatin1String("SQL Error: ORA-01555: ")));
+    QVERIFY(!failure->sessionLost());
+    QVERIFY(session.run(statementOf(MonitoringStatements::sessionsByUser)).rowCount() > 0);
+    session.close();
+    QVERIFY(server.waitFor(QStringLiteral("logoff")));
+}
+
+// The server drops the link in the middle of the rows: the session is lost,
+// with the client library's words for it, and closing it waits on nothing.
+void tst_ThinSession::lostLinkMidFetch()
+{
+    const ThinServer server(QStringLiteral("sessions=1000;drop:v$session=150"));
+    WorkerSession session;
+    session.open(thinLogon(server.easyConnect()));
+    const auto failure = failureOf([&] { session.run(statementOf(MonitoringStatements::sessionsByUser)); });
+    QVERIFY(failure);
+    QCOMPARE(failure->oracleCode(), 3113);
+    QCOMPARE(QString::fromStdString(failure->message()), "SQL Error: ORA-03113: end-of-file on communication channel");
+    QVERIFY(failure->sessionLost());
+    QElapsedTimer timer;
+    timer.start();
+    session.close();
+    QVERIFY(timer.elapsed() < 500);
+    QVERIFY(!session.isOpen());
+}
+
+void tst_ThinSession::connectFailures_data()
+{
+    QTest::addColumn<QString>("faults");
+    QTest::addColumn<unsigned>("callTimeout");
+    QTest::addColumn<int>("oracleCode");
+    QTest::addColumn<QString>("textPart");
+
+    QTest::newRow("refused") << "refuse=12519" << 0u << 12519 << "(ERR=12519)";
+    QTest::newRow("encryption demanded") << "encryption=required" << 0u << 12660 << "biblioteca cliente de Oracle";
+    QTest::newRow("slow accept") << "acceptDelayMs=5000" << 300u << 12170 << "no respondió a tiempo";
+    QTest::newRow("no listener") << "" << 0u << 12541 << "no hay ningún listener";
+}
+
+void tst_ThinSession::connectFailures()
+{
+    QFETCH(QString, faults);
+    QFETCH(unsigned, callTimeout);
+    QFETCH(int, oracleCode);
+    QFETCH(QString, textPart);
+
+    std::optional<ThinServer> server;
+    QString database;
+    if (oracleCode == 12541) {
+        database = QStringLiteral("127.0.0.1:%1/TORVELAN").arg(closedPort());
+    } else {
+        server.emplace(faults);
+        QVERIFY(server->port());
+        database = server->easyConnect();
+    }
+    WorkerSession session;
+    QElapsedTimer timer;
+    timer.start();
+    const auto failure = failureOf([&] {
+        session.open(thinLogon(database, QStringLiteral("system"), QStringLiteral("manager"), callTimeout));
+    });
+    QVERIFY(failure);
+    QCOMPARE(failure->oracleCode(), oracleCode);
+    QVERIFY2(QString::fromStdString(failure->message()).contains(textPart), failure->what());
+    QVERIFY(!session.isOpen());
+    QVERIFY(timer.elapsed() < 3000);
+}
+
+// A listener that sends the client elsewhere, or asks for the CONNECT again,
+// still ends in a session.
+void tst_ThinSession::listenerDetours_data()
+{
+    QTest::addColumn<QString>("faults");
+    QTest::addColumn<QString>("event");
+
+    QTest::newRow("redirect") << "redirect=1" << "redirect";
+    QTest::newRow("resend") << "resend=1" << "resend";
+}
+
+void tst_ThinSession::listenerDetours()
+{
+    QFETCH(QString, faults);
+    QFETCH(QString, event);
+
+    const ThinServer server(faults);
+    WorkerSession session;
+    session.open(thinLogon(server.easyConnect()));
+    QCOMPARE(session.run(statementOf(MonitoringStatements::dataFiles)).rowCount(), 7);
+    session.close();
+    QVERIFY(server.waitFor(event));
+    QVERIFY(server.waitFor(QStringLiteral("logoff")));
+}
+
+QTEST_GUILESS_MAIN(tst_ThinSession)
+#include "tst_thinsession.moc"
