@@ -4,7 +4,7 @@
 // instead of showing cut data.
 #include "ColumnVariable.h"
 
-#include "CellText.h"
+#include "ValueText.h"
 #include "DpiError.h"
 
 #include <QString>

@@ -2,6 +2,7 @@
 // process locale, which a Qt program takes from the user's environment.
 #include "CellText.h"
 
+#include "DefaultDateText.h"
 #include "NumberEncoding.h"
 
 #include <charconv>
@@ -11,32 +12,22 @@
 namespace standin {
 namespace {
 
-constexpr const char *monthNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+thinwire::DateTimeFields fieldsOf(const DateTime &when)
+{
+    return {when.year, when.month, when.day, when.hour, when.minute, when.second,
+            static_cast<std::uint32_t>(when.microsecond) * 1000u};
+}
 
 } // namespace
 
 std::string dateText(const DateTime &when)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d-%s-%02d", when.day, monthNames[when.month - 1], when.year % 100);
-    return text;
+    return thinwire::defaultDateText(fieldsOf(when));
 }
 
 std::string timestampText(const DateTime &when, int fractionDigits)
 {
-    const int hour12 = when.hour % 12 == 0 ? 12 : when.hour % 12;
-    char clock[16];
-    std::snprintf(clock, sizeof clock, " %02d.%02d.%02d", hour12, when.minute, when.second);
-    std::string text = dateText(when) + clock;
-    if (fractionDigits > 0) {
-        char fraction[8];
-        std::snprintf(fraction, sizeof fraction, "%06d", when.microsecond);
-        text += '.';
-        text.append(fraction, static_cast<std::size_t>(std::min(fractionDigits, 6)));
-    }
-    text += when.hour < 12 ? " AM" : " PM";
-    return text;
+    return thinwire::defaultTimestampText(fieldsOf(when), fractionDigits);
 }
 
 std::string binaryDoubleText(double value)

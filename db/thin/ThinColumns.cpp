@@ -3,17 +3,17 @@
 #include "ThinColumns.h"
 
 #include "BinaryFloatCodec.h"
-#include "CellText.h"
 #include "DateTimeCodec.h"
+#include "DefaultDateText.h"
 #include "NumberCodec.h"
 #include "ThinFailure.h"
 #include "ThinTexts.h"
 #include "TtcCapabilities.h"
 #include "TtcLimits.h"
+#include "ValueText.h"
 #include "WireError.h"
 
 #include <QStringDecoder>
-#include <cstdio>
 
 using thinwire::ByteReader;
 
@@ -152,25 +152,6 @@ void appendNational(ResultColumn &cells, thinwire::ByteView bytes)
 // The server's default text of a TIMESTAMP (NLS_TIMESTAMP_FORMAT
 // "DD-MON-RR HH.MI.SSXFF AM" in AMERICAN), the text the client library gets
 // when it fetches one as characters.
-void appendTimestamp(ResultColumn &cells, const thinwire::DateTimeFields &when, int fractionDigits)
-{
-    static constexpr const char *months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    const int hour12 = when.hour % 12 == 0 ? 12 : when.hour % 12;
-    char text[48];
-    int length = std::snprintf(text, sizeof text, "%02d-%s-%02d %02d.%02d.%02d", when.day,
-                               months[(when.month + 11) % 12], ((when.year % 100) + 100) % 100, hour12,
-                               when.minute, when.second);
-    if (fractionDigits > 0) {
-        char fraction[16];
-        std::snprintf(fraction, sizeof fraction, "%09u", unsigned(when.nanosecond));
-        length += std::snprintf(text + length, sizeof text - std::size_t(length), ".%.*s",
-                                std::min(fractionDigits, 9), fraction);
-    }
-    length += std::snprintf(text + length, sizeof text - std::size_t(length), " %s", when.hour < 12 ? "AM" : "PM");
-    cells.append(QByteArrayView(text, length));
-}
-
 } // namespace
 
 SelectList readSelectList(ByteReader &reader, std::uint8_t fieldVersion, std::uint32_t maxStringSize)
@@ -249,7 +230,8 @@ void appendCell(ResultColumn &cells, const ThinColumn &column, const CellValue &
             return appendDateTime(cells, when.year, when.month, when.day, when.hour, when.minute, when.second);
         }
         case ThinColumn::Form::Timestamp:
-            return appendTimestamp(cells, thinwire::decodeDateTime(bytes), column.fractionDigits);
+            return cells.append(QByteArrayView(
+                thinwire::defaultTimestampText(thinwire::decodeDateTime(bytes), column.fractionDigits)));
         case ThinColumn::Form::Float:
             return appendShortest(cells, thinwire::decodeBinaryFloat(bytes));
         case ThinColumn::Form::Double:

@@ -1,6 +1,6 @@
 // to_chars and a fixed format, never printf's %g: printf's decimal point
 // follows the process locale, which a Qt program takes from the user.
-#include "CellText.h"
+#include "ValueText.h"
 
 #include <charconv>
 #include <cstdio>
