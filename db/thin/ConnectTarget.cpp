@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "NameValueText.h"
+#include "ThinFailure.h"
 #include "ThinTexts.h"
 #include "TnsNamesFile.h"
 
@@ -24,9 +25,10 @@ const QRegularExpression namePattern(QStringLiteral("^[A-Za-z0-9._$#-]+$"));
 // The CID is information for the listener's log; other characters become '_'.
 const QRegularExpression cidUnsafe(QStringLiteral("[^A-Za-z0-9._@+/-]"));
 
-[[noreturn]] void fail(const QString &message, int code)
+// Worded as every failure of the thin path: "SQL Error: ORA-nnnnn: ...".
+[[noreturn]] void fail(const QString &message)
 {
-    throw Failure(message.toStdString(), code);
+    throw thinFailure(message);
 }
 
 // Where the text being resolved came from, for the messages: typed in the
@@ -40,8 +42,8 @@ struct TextSource
     [[noreturn]] void malformed(const QString &problem) const
     {
         if (file.isEmpty())
-            fail(ThinTexts::malformedConnectText(typed, problem), ThinTexts::unresolvedCode);
-        fail(ThinTexts::malformedAliasEntry(alias, file, problem), ThinTexts::unresolvedCode);
+            fail(ThinTexts::malformedConnectText(typed, problem));
+        fail(ThinTexts::malformedAliasEntry(alias, file, problem));
     }
 };
 
@@ -100,7 +102,7 @@ ConnectTarget fromEasyConnect(const QString &text, const TextSource &source)
 {
     QString rest = text;
     if (startsWith(rest, "tcps://"))
-        fail(ThinTexts::tcpsNotSupported(), ThinTexts::noProtocolAdapterCode);
+        fail(ThinTexts::tcpsNotSupported());
     if (startsWith(rest, "tcp://"))
         rest.remove(0, 6);
     else if (rest.startsWith(u"//"))
@@ -146,20 +148,20 @@ ListenerAddress addressOf(const NameValue &node)
     const NameValue *protocol = node.child(u"PROTOCOL");
     const QString protocolName = protocol ? protocol->value : QStringLiteral("TCP");
     if (protocolName.compare(u"TCPS", Qt::CaseInsensitive) == 0)
-        fail(ThinTexts::tcpsNotSupported(), ThinTexts::noProtocolAdapterCode);
+        fail(ThinTexts::tcpsNotSupported());
     if (protocolName.compare(u"TCP", Qt::CaseInsensitive) != 0)
-        fail(ThinTexts::protocolNotSupported(protocolName), ThinTexts::noProtocolAdapterCode);
+        fail(ThinTexts::protocolNotSupported(protocolName));
 
     ListenerAddress address;
     const NameValue *host = node.child(u"HOST");
     if (!host || host->value.isEmpty())
-        fail(ThinTexts::badAddress(ThinTexts::addressWithoutHost()), ThinTexts::badAddressCode);
+        fail(ThinTexts::badAddress(ThinTexts::addressWithoutHost()));
     if (!hostPattern.match(host->value).hasMatch())
-        fail(ThinTexts::badAddress(ThinTexts::badHost(host->value)), ThinTexts::badAddressCode);
+        fail(ThinTexts::badAddress(ThinTexts::badHost(host->value)));
     address.host = host->value;
     if (const NameValue *port = node.child(u"PORT")) {
         if (const QString problem = portProblem(port->value, &address.port); !problem.isEmpty())
-            fail(ThinTexts::badAddress(problem), ThinTexts::badAddressCode);
+            fail(ThinTexts::badAddress(problem));
     }
     return address;
 }
@@ -188,14 +190,14 @@ ConnectTarget fromDescriptor(const QString &text, const TextSource &source)
     if (!root)
         source.malformed(problem);
     if (root->isNamed(u"DESCRIPTION_LIST"))
-        fail(ThinTexts::descriptionListNotSupported(), ThinTexts::unresolvedCode);
+        fail(ThinTexts::descriptionListNotSupported());
     if (!root->isNamed(u"DESCRIPTION"))
         source.malformed(ThinTexts::notADescription(root->name));
 
     ConnectTarget target;
     collectAddresses(*root, target.addresses);
     if (target.addresses.isEmpty())
-        fail(ThinTexts::noAddress(), ThinTexts::badAddressCode);
+        fail(ThinTexts::noAddress());
     const NameValue *data = root->child(u"CONNECT_DATA");
     setConnectData(target, valueOf(data, u"SERVICE_NAME"), valueOf(data, u"SID"), valueOf(data, u"SERVER"),
                    valueOf(data, u"INSTANCE_NAME"), source);
@@ -222,7 +224,7 @@ ConnectTarget fromAlias(const QString &alias, const ConnectEnvironment &environm
         if (const std::optional<TnsEntry> entry = findTnsEntry(file, alias, &searched))
             return fromText(entry->value, TextSource{alias, alias, entry->file});
     }
-    fail(ThinTexts::aliasNotFound(alias, searched), ThinTexts::unresolvedCode);
+    fail(ThinTexts::aliasNotFound(alias, searched));
 }
 
 // A value that holds '#' is quoted: unquoted, a reader of the descriptor
@@ -272,7 +274,7 @@ ConnectTarget resolveConnectTarget(const QString &text, const ConnectEnvironment
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        fail(ThinTexts::emptyConnectText(), ThinTexts::emptyIdentifierCode);
+        fail(ThinTexts::emptyConnectText());
     // A bare name is an alias, as the client library's default naming order
     // (tnsnames.ora before Easy Connect) has it; a host alone would need ":port".
     const bool easyConnectOrDescriptor = trimmed.startsWith(u'(') || trimmed.contains(u':') || trimmed.contains(u'/');

@@ -10,11 +10,6 @@
 namespace ThinTexts {
 
 // Resolving the database text into where to connect (ConnectTarget).
-inline constexpr int unresolvedCode = 12154;       // TNS:could not resolve the connect identifier
-inline constexpr int emptyIdentifierCode = 12162;  // TNS:net service name is incorrectly specified
-inline constexpr int badAddressCode = 12533;       // TNS:illegal ADDRESS parameters
-inline constexpr int noProtocolAdapterCode = 12538; // TNS:no such protocol adapter
-
 inline QString emptyConnectText()
 {
     return QStringLiteral("ORA-12162: el texto de la base de datos está vacío; sin el cliente de Oracle "

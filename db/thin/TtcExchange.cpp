@@ -12,7 +12,6 @@
 #include "WireError.h"
 
 #include <chrono>
-#include <string_view>
 
 namespace ns = thinwire::ns;
 using thinwire::ByteReader;
@@ -26,13 +25,6 @@ using Milliseconds = TtcExchange::Milliseconds;
 // call timeout struck, or the response could not be read on): past it, the
 // link is taken for lost.
 constexpr Milliseconds resetWait{5000};
-
-// The wire library says "N bytes needed" when the bytes at hand ended inside
-// the value it was reading: more may be on the way.
-bool cutShort(const thinwire::WireError &error)
-{
-    return std::string_view(error.what()).find("bytes needed") != std::string_view::npos;
-}
 
 void skipChunked(ByteReader &reader)
 {
@@ -212,9 +204,9 @@ public:
             bool last = false;
             try {
                 last = readMessage(reader);
+            } catch (const thinwire::WireCutShort &) {
+                return false; // the rest of the message is in a packet still to come
             } catch (const thinwire::WireError &error) {
-                if (cutShort(error))
-                    return false;
                 throw badPacket(error.what());
             }
             m_start += reader.position();

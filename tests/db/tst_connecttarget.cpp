@@ -203,7 +203,7 @@ private slots:
         QFETCH(QString, saying);
         int reported = 0;
         const QString message = failureOf(text, m_environment, &reported);
-        QVERIFY2(message.startsWith(QStringLiteral("ORA-%1: ").arg(code)), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral("SQL Error: ORA-%1: ").arg(code)), qPrintable(message));
         QCOMPARE(reported, code);
         QVERIFY2(message.contains(saying), qPrintable(message));
     }

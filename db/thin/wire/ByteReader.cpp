@@ -12,7 +12,7 @@ namespace thinwire {
 void ByteReader::require(std::size_t count, const char *what) const
 {
     if (count > remaining())
-        throw WireError(std::string(what) + ": " + std::to_string(count) + " bytes needed at offset "
+        throw WireCutShort(std::string(what) + ": " + std::to_string(count) + " bytes needed at offset "
                         + std::to_string(m_position) + ", " + std::to_string(remaining()) + " left");
 }
 

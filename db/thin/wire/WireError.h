@@ -15,4 +15,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The bytes at hand ended inside the value being read: well formed so far,
+// and the rest may still be on the way (a message spread over packets).
+class WireCutShort : public WireError
+{
+public:
+    using WireError::WireError;
+};
+
 } // namespace thinwire
