@@ -9,52 +9,17 @@
 
 #include "ByteReader.h"
 #include "Bytes.h"
+#include "TtcCodes.h"
 
 #include <cstdint>
 
 namespace ttc {
 
-// TTC message types.
-namespace message {
-constexpr std::uint8_t protocol = 1;
-constexpr std::uint8_t dataTypes = 2;
-constexpr std::uint8_t function = 3;
-constexpr std::uint8_t error = 4;
-constexpr std::uint8_t rowHeader = 6;
-constexpr std::uint8_t rowData = 7;
-constexpr std::uint8_t parameter = 8;
-constexpr std::uint8_t status = 9;
-constexpr std::uint8_t ioVector = 11;
-constexpr std::uint8_t warning = 15;
-constexpr std::uint8_t describeInfo = 16;
-constexpr std::uint8_t piggyback = 17;
-constexpr std::uint8_t bitVector = 21;
-constexpr std::uint8_t serverPiggyback = 23;
-constexpr std::uint8_t endOfRequest = 29;
-} // namespace message
+// The protocol's codes, named once for the session and the stand-in server.
+using namespace thinwire::ttc;
 
-// Function codes of message::function (and of piggybacks).
-namespace function {
-constexpr std::uint8_t fetch = 5;
-constexpr std::uint8_t logoff = 9;
-constexpr std::uint8_t execute = 94;
-constexpr std::uint8_t closeCursors = 105;
-constexpr std::uint8_t authPhaseTwo = 115;
-constexpr std::uint8_t authPhaseOne = 118;
-} // namespace function
-
-// Field versions: from these on, messages carry the fields added in that release.
-namespace fieldversion {
-constexpr std::uint8_t v12_2 = 8;
-constexpr std::uint8_t v12_2_ext1 = 9;
-constexpr std::uint8_t v18_1_ext1 = 11;
-constexpr std::uint8_t v20_1 = 14;
-constexpr std::uint8_t v23_1 = 17;
-constexpr std::uint8_t v23_1_ext1 = 18;
-constexpr std::uint8_t v23_1_ext3 = 20;
-constexpr std::uint8_t v23_4 = 24;
-constexpr std::uint8_t ours = v23_4;
-} // namespace fieldversion
+// The field version this session asks for.
+constexpr std::uint8_t ourFieldVersion = fieldversion::v23_4;
 
 // Index of the field version in the compile-time capabilities.
 constexpr std::size_t fieldVersionIndex = 7;
@@ -70,7 +35,7 @@ thinwire::Bytes protocolRequest();
 // What the server's protocol message settled.
 struct Negotiated
 {
-    std::uint8_t fieldVersion = fieldversion::ours;
+    std::uint8_t fieldVersion = ourFieldVersion;
     bool endOfRequest = false; // responses end with an end-of-request message
     bool timeZone = true;      // the server takes the client's time zone in the data-type message
     std::uint32_t maxStringSize = 4000;

@@ -96,13 +96,13 @@ ExecuteRequest readExecute(ByteReader &reader, std::uint8_t fieldVersion)
     reader.skip(1);
     reader.takeUb4(); // DML row counts
     reader.skip(1);
-    if (fieldVersion >= ttc::fieldVersion12_2) {
+    if (fieldVersion >= ttc::fieldversion::v12_2) {
         reader.skip(1);
         reader.takeUb4(); // SQL signature
         reader.skip(1);
         reader.takeUb4(); // SQL id
         reader.skip(1);
-        if (fieldVersion >= ttc::fieldVersion12_2Ext1) {
+        if (fieldVersion >= ttc::fieldversion::v12_2_ext1) {
             reader.skip(1);
             reader.takeUb4(); // chunk ids
         }
@@ -140,7 +140,7 @@ std::vector<std::uint32_t> readCursorList(ByteReader &reader)
 
 ProtocolRequest readProtocolRequest(ByteReader &reader)
 {
-    expectType(reader, ttc::Protocol);
+    expectType(reader, ttc::message::protocol);
     if (reader.takeU8() < lowestProtocolVersion)
         throw ProtocolViolation("protocol version below 8.1");
     while (reader.takeU8() != 0) {
@@ -155,7 +155,7 @@ ProtocolRequest readProtocolRequest(ByteReader &reader)
 
 DataTypesRequest readDataTypesRequest(ByteReader &reader)
 {
-    expectType(reader, ttc::DataTypes);
+    expectType(reader, ttc::message::dataTypes);
     if (takeLittleEndian16(reader) != utf8Charset || takeLittleEndian16(reader) != utf8Charset)
         throw ProtocolViolation("a client character set other than AL32UTF8");
     reader.skip(1); // encoding flags
@@ -184,7 +184,7 @@ CallRequest readCallRequest(ByteReader &reader, std::uint8_t fieldVersion, std::
     CallRequest request;
     for (;;) {
         const std::uint8_t type = reader.takeU8();
-        if (type != ttc::Function && type != ttc::Piggyback)
+        if (type != ttc::message::function && type != ttc::message::piggyback)
             throw ProtocolViolation("message type " + std::to_string(type) + " where a call belongs");
         const std::uint8_t function = reader.takeU8();
         const std::uint8_t sequence = reader.takeU8();
@@ -192,8 +192,8 @@ CallRequest readCallRequest(ByteReader &reader, std::uint8_t fieldVersion, std::
             throw ProtocolViolation("sequence number " + std::to_string(sequence) + " where "
                                     + std::to_string(expectedSequence) + " comes next");
         expectedSequence = std::uint8_t(expectedSequence + 1);
-        if (type == ttc::Piggyback) {
-            if (function != ttc::CloseCursors && function != ttc::CancelCursors)
+        if (type == ttc::message::piggyback) {
+            if (function != ttc::function::closeCursors && function != ttc::function::cancelCursors)
                 throw ProtocolViolation("piggybacked function " + std::to_string(function));
             const std::vector<std::uint32_t> cursors = readCursorList(reader);
             request.cursorsToClose.insert(request.cursorsToClose.end(), cursors.begin(), cursors.end());
@@ -201,35 +201,35 @@ CallRequest readCallRequest(ByteReader &reader, std::uint8_t fieldVersion, std::
         }
         request.sequence = sequence;
         switch (function) {
-        case ttc::LogonPhaseOne:
-        case ttc::LogonPhaseTwo:
-            request.call = readLogon(reader, function == ttc::LogonPhaseTwo);
+        case ttc::function::authPhaseOne:
+        case ttc::function::authPhaseTwo:
+            request.call = readLogon(reader, function == ttc::function::authPhaseTwo);
             break;
-        case ttc::Execute:
+        case ttc::function::execute:
             request.call = readExecute(reader, fieldVersion);
             break;
-        case ttc::Reexecute:
-        case ttc::ReexecuteAndFetch: {
+        case ttc::function::reexecute:
+        case ttc::function::reexecuteAndFetch: {
             ReexecuteRequest reexecute;
             reexecute.cursorId = reader.takeUb4();
             reexecute.rowsWanted = reader.takeUb4();
             reader.takeUb4();
             reader.takeUb4();
-            reexecute.withRows = function == ttc::ReexecuteAndFetch;
+            reexecute.withRows = function == ttc::function::reexecuteAndFetch;
             request.call = reexecute;
             break;
         }
-        case ttc::Fetch: {
+        case ttc::function::fetch: {
             FetchRequest fetch;
             fetch.cursorId = reader.takeUb4();
             fetch.rowsWanted = reader.takeUb4();
             request.call = fetch;
             break;
         }
-        case ttc::Logoff:
-        case ttc::Commit:
-        case ttc::Rollback:
-        case ttc::Ping:
+        case ttc::function::logoff:
+        case ttc::function::commit:
+        case ttc::function::rollback:
+        case ttc::function::ping:
             request.call = PlainCall{function};
             break;
         default:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ByteReader.h"
+#include "TtcCodes.h"
 
 #include <array>
 #include <cstdint>
@@ -17,40 +18,8 @@
 
 namespace standin {
 
-// TTC message types and function codes the server knows.
-namespace ttc {
-enum MessageType : std::uint8_t {
-    Protocol = 1,
-    DataTypes = 2,
-    Function = 3,
-    Error = 4,
-    RowHeader = 6,
-    RowData = 7,
-    Parameter = 8,
-    Status = 9,
-    Warning = 15,
-    DescribeInfo = 16,
-    Piggyback = 17,
-};
-enum FunctionCode : std::uint8_t {
-    Reexecute = 4,
-    Fetch = 5,
-    Logoff = 9,
-    Commit = 14,
-    Rollback = 15,
-    ReexecuteAndFetch = 78,
-    Execute = 94,
-    CloseCursors = 105,
-    LogonPhaseTwo = 115,
-    LogonPhaseOne = 118,
-    CancelCursors = 120,
-    Ping = 147,
-};
-// The compile capabilities' field version: which optional fields messages carry.
-constexpr std::uint8_t fieldVersion12_1 = 7;
-constexpr std::uint8_t fieldVersion12_2 = 8;
-constexpr std::uint8_t fieldVersion12_2Ext1 = 9;
-} // namespace ttc
+// The protocol's codes, named once for the server and the program's session.
+namespace ttc = thinwire::ttc;
 
 struct ProtocolRequest {
     std::string driverName;

@@ -58,7 +58,7 @@ void writeColumn(ByteWriter &out, const ColumnDescription &column, std::size_t p
     out.putUb2(column.isText() ? utf8Charset : 0);
     out.putU8(column.isText() ? implicitForm : 0);
     out.putUb4(column.isText() ? column.characters() : 0);
-    if (fieldVersion >= ttc::fieldVersion12_2)
+    if (fieldVersion >= ttc::fieldversion::v12_2)
         out.putUb4(0); // column id in the table
     out.putU8(column.nullable ? 1 : 0);
     out.putU8(0); // v7 name length
@@ -75,7 +75,7 @@ void writeColumn(ByteWriter &out, const ColumnDescription &column, std::size_t p
 
 void writeProtocolReply(ByteWriter &out)
 {
-    out.putU8(ttc::Protocol);
+    out.putU8(ttc::message::protocol);
     out.putU8(protocolVersion);
     out.putU8(0);
     out.putText(banner);
@@ -100,7 +100,7 @@ void writeProtocolReply(ByteWriter &out)
 
 void writeDataTypesReply(ByteWriter &out, const DataTypesRequest &request)
 {
-    out.putU8(ttc::DataTypes);
+    out.putU8(ttc::message::dataTypes);
     if (request.timeZoneSent)
         out.putBytes(databaseTimeZone);
     for (const auto &[type, conversion, representation] : request.types) {
@@ -116,7 +116,7 @@ void writeDataTypesReply(ByteWriter &out, const DataTypesRequest &request)
 
 void writeReturnValues(ByteWriter &out, const std::vector<ReturnValue> &values)
 {
-    out.putU8(ttc::Parameter);
+    out.putU8(ttc::message::parameter);
     out.putUb2(std::uint16_t(values.size()));
     for (const ReturnValue &value : values)
         out.putKeyValue(value.key, value.value, value.flags);
@@ -125,7 +125,7 @@ void writeReturnValues(ByteWriter &out, const std::vector<ReturnValue> &values)
 void writeWarning(ByteWriter &out, int code)
 {
     const std::string text = oraText(code);
-    out.putU8(ttc::Warning);
+    out.putU8(ttc::message::warning);
     out.putUb2(std::uint16_t(code));
     out.putUb2(std::uint16_t(text.size()));
     out.putUb2(0); // flags
@@ -134,7 +134,7 @@ void writeWarning(ByteWriter &out, int code)
 
 void writeCallEnd(ByteWriter &out, const CallEnd &end)
 {
-    out.putU8(ttc::Error);
+    out.putU8(ttc::message::error);
     out.putUb4(0); // call status: no transaction
     out.putUb2(0); // end-to-end sequence
     out.putUb4(std::uint32_t(end.rowCount));
@@ -165,7 +165,7 @@ void writeCallEnd(ByteWriter &out, const CallEnd &end)
 
 void writeDescribeInfo(ByteWriter &out, const std::vector<ColumnDescription> &columns, std::uint8_t fieldVersion)
 {
-    out.putU8(ttc::DescribeInfo);
+    out.putU8(ttc::message::describeInfo);
     out.putU8(0); // no cursor data
     std::uint32_t rowSize = 0;
     for (const ColumnDescription &column : columns)
@@ -188,7 +188,7 @@ void writeRows(ByteWriter &out, const ResultTable &table, std::size_t first, std
 {
     if (first == last)
         return;
-    out.putU8(ttc::RowHeader);
+    out.putU8(ttc::message::rowHeader);
     out.putU8(0);  // flags
     out.putUb2(0); // requests
     out.putUb4(0); // iteration
@@ -197,7 +197,7 @@ void writeRows(ByteWriter &out, const ResultTable &table, std::size_t first, std
     out.putUb4(0); // no bit vector
     out.putUb4(0); // no row id
     for (std::size_t row = first; row < last; ++row) {
-        out.putU8(ttc::RowData);
+        out.putU8(ttc::message::rowData);
         for (std::size_t column = 0; column < table.columns.size(); ++column)
             writeCellValue(out, table.columns[column], table.at(row, column));
     }

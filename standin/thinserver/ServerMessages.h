@@ -14,7 +14,7 @@
 namespace standin {
 
 // The highest field version this server speaks: 12.2's message layouts.
-constexpr std::uint8_t serverFieldVersion = ttc::fieldVersion12_2;
+constexpr std::uint8_t serverFieldVersion = ttc::fieldversion::v12_2;
 
 // The answer to the protocol message: banner, character sets and capabilities.
 void writeProtocolReply(thinwire::ByteWriter &out);

@@ -126,7 +126,7 @@ void ServerSession::run()
             this->reexecute(*reexecute);
         } else if (const auto *fetch = std::get_if<FetchRequest>(&request.call)) {
             this->fetch(*fetch);
-        } else if (std::get<PlainCall>(request.call).function == ttc::Logoff) {
+        } else if (std::get<PlainCall>(request.call).function == ttc::function::logoff) {
             m_log.write("logoff");
             m_loggedOn = false;
             m_cursors.clear();
@@ -145,7 +145,7 @@ void ServerSession::negotiate()
     answer(protocolReply);
 
     const DataTypesRequest types = readRequest(readDataTypesRequest);
-    if (types.fieldVersion < ttc::fieldVersion12_1 || types.fieldVersion > serverFieldVersion)
+    if (types.fieldVersion < ttc::fieldversion::v12_1 || types.fieldVersion > serverFieldVersion)
         throw ProtocolViolation("field version " + std::to_string(types.fieldVersion) + " after the server offered "
                                 + std::to_string(serverFieldVersion));
     m_fieldVersion = types.fieldVersion;
