@@ -9,6 +9,7 @@
 #include "ThinFailure.h"
 #include "ThinTexts.h"
 #include "TtcCapabilities.h"
+#include "TtcCodes.h"
 #include "TtcLimits.h"
 #include "ValueText.h"
 #include "WireError.h"
@@ -19,16 +20,7 @@ using thinwire::ByteReader;
 
 namespace {
 
-namespace oracletype {
-constexpr std::uint8_t varchar = 1;
-constexpr std::uint8_t number = 2;
-constexpr std::uint8_t date = 12;
-constexpr std::uint8_t raw = 23;
-constexpr std::uint8_t character = 96;
-constexpr std::uint8_t binaryFloat = 100;
-constexpr std::uint8_t binaryDouble = 101;
-constexpr std::uint8_t timestamp = 180;
-} // namespace oracletype
+namespace oracletype = thinwire::ttc::oracletype;
 
 constexpr std::uint8_t nationalForm = 2; // character set form of NCHAR and NVARCHAR2
 

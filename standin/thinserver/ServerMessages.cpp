@@ -34,12 +34,12 @@ void putLittleEndian16(ByteWriter &out, std::uint16_t value)
 std::uint8_t wireType(ColumnKind kind)
 {
     switch (kind) {
-    case ColumnKind::VarChar2: return 1;
-    case ColumnKind::Number: return 2;
-    case ColumnKind::Date: return 12;
-    case ColumnKind::Char: return 96;
-    case ColumnKind::BinaryDouble: return 101;
-    case ColumnKind::Timestamp: return 180;
+    case ColumnKind::VarChar2: return ttc::oracletype::varchar;
+    case ColumnKind::Number: return ttc::oracletype::number;
+    case ColumnKind::Date: return ttc::oracletype::date;
+    case ColumnKind::Char: return ttc::oracletype::character;
+    case ColumnKind::BinaryDouble: return ttc::oracletype::binaryDouble;
+    case ColumnKind::Timestamp: return ttc::oracletype::timestamp;
     }
     return 0;
 }

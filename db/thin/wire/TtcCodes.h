@@ -1,6 +1,6 @@
 // The numbers TTC messages start with: the message type, the function code
-// of a call, and the field versions that decide which optional fields a
-// message carries. The session and the stand-in server both speak by them.
+// of a call, the field versions that decide which optional fields a
+// message carries, and the type numbers a describe gives. The session and the stand-in server both speak by them.
 // Threads: any.
 #pragma once
 
@@ -55,5 +55,17 @@ constexpr std::uint8_t v23_1_ext1 = 18;
 constexpr std::uint8_t v23_1_ext3 = 20;
 constexpr std::uint8_t v23_4 = 24;
 } // namespace fieldversion
+
+// Oracle's internal type numbers, as a column's describe carries them.
+namespace oracletype {
+constexpr std::uint8_t varchar = 1; // VARCHAR2 and NVARCHAR2
+constexpr std::uint8_t number = 2;
+constexpr std::uint8_t date = 12;
+constexpr std::uint8_t raw = 23;
+constexpr std::uint8_t character = 96; // CHAR and NCHAR
+constexpr std::uint8_t binaryFloat = 100;
+constexpr std::uint8_t binaryDouble = 101;
+constexpr std::uint8_t timestamp = 180;
+} // namespace oracletype
 
 } // namespace thinwire::ttc
