@@ -254,7 +254,7 @@ QueryResult runThinQuery(TtcExchange &exchange, std::uint32_t maxStringSize, std
     const TtcExchange::Handler handler = [&rows](std::uint8_t type, ByteReader &reader) { return rows(type, reader); };
     CursorKeeper keeper(cursorsToClose);
 
-    CallOutcome outcome = exchange.call(executeRequest(exchange, cursorsToClose, statement), handler);
+    CallOutcome outcome = exchange.call(executeRequest(exchange, cursorsToClose, statement), handler, cancelled);
     keeper.cursor = outcome.cursorId;
     int fetchCalls = 0;
     for (bool more = moreRows(outcome, rows);; more = moreRows(outcome, rows)) {
@@ -262,7 +262,7 @@ QueryResult runThinQuery(TtcExchange &exchange, std::uint32_t maxStringSize, std
             throw cancelledByUser();
         if (!more)
             break;
-        outcome = exchange.call(fetchRequest(exchange, keeper.cursor), handler);
+        outcome = exchange.call(fetchRequest(exchange, keeper.cursor), handler, cancelled);
         ++fetchCalls;
     }
     for (ResultColumn &column : rows.result.columns)

@@ -306,12 +306,12 @@ void TtcExchange::beginPiggyback(thinwire::ByteWriter &writer, std::uint8_t func
         writer.putUb8(0);
 }
 
-// A break is let through only once the request is out: one that came
-// before would reach the server ahead of the call it means. One that comes
-// in between is dropped; the caller's cancel check after the call sees it.
-CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler)
+// The call is break-able from before its cancel check on: a cancel whose
+// flag the check missed comes after it, and its break finds the call running
+// (and waits for the request to be out). A break after the call's end is
+// dropped; the caller's cancel check after the call sees it.
+CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler, const std::function<bool()> &cancelled)
 {
-    m_channel->send(request);
     struct CallScope
     {
         TtcExchange &exchange;
@@ -319,6 +319,8 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
         {
             const std::lock_guard lock(exchange.m_breakLock);
             exchange.m_inCall = true;
+            exchange.m_requestOut = false;
+            exchange.m_breakPending = false;
             exchange.m_breakSent = false;
         }
         ~CallScope()
@@ -327,6 +329,17 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
             exchange.m_inCall = false;
         }
     } scope(*this);
+
+    const bool cancelledAlready = cancelled && cancelled();
+    m_channel->send(request);
+    {
+        const std::lock_guard lock(m_breakLock);
+        m_requestOut = true;
+        if (cancelledAlready || m_breakPending) {
+            m_breakSent = true;
+            m_channel->sendBreak();
+        }
+    }
 
     Response response(*this, handler);
     const Clock::time_point start = Clock::now();
@@ -389,6 +402,10 @@ void TtcExchange::breakCall() noexcept
     const std::lock_guard lock(m_breakLock);
     if (!m_inCall || m_breakSent)
         return;
+    if (!m_requestOut) {
+        m_breakPending = true;
+        return;
+    }
     m_breakSent = true;
     m_channel->sendBreak();
 }

@@ -57,8 +57,10 @@ public:
     // Sends `request` and reads its whole response. Returns how it ended.
     // Throws Failure when the link is lost or silent, the response breaks
     // the protocol, or the call timeout struck (the same text as the client
-    // library's, ORA-03156; the session stays usable).
-    CallOutcome call(thinwire::ByteView request, const Handler &handler);
+    // library's, ORA-03156; the session stays usable). When `cancelled`
+    // already says so as the call starts, the call is broken as soon as its
+    // request is out, as a breakCall() then would.
+    CallOutcome call(thinwire::ByteView request, const Handler &handler, const std::function<bool()> &cancelled = {});
 
     // Adds a function call's header to `writer`: message type, function
     // code, sequence number (and the token of newer servers).
@@ -92,8 +94,12 @@ private:
     bool m_endOfRequest = false;
     Milliseconds m_callTimeout{0};
     // A break is sent only while a call runs, so the server never gets one
-    // between calls; both flags are guarded by m_breakLock.
+    // between calls, and only once the call's request is out, so that it
+    // never lands inside it: one that comes while the request is being sent
+    // waits for it. The flags are guarded by m_breakLock.
     std::mutex m_breakLock;
     bool m_inCall = false;
+    bool m_requestOut = false;
+    bool m_breakPending = false;
     bool m_breakSent = false;
 };

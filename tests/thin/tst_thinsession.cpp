@@ -28,6 +28,7 @@ private slots:
     void viewsMatchTheClientLibrary();
     void slowCallEnds_data();
     void slowCallEnds();
+    void cancelUpAtTheCallsStartBreaksIt();
     void serverErrorKeepsTheSession();
     void lostLinkMidFetch();
     void connectFailures_data();
@@ -242,6 +243,25 @@ void tst_ThinSession::slowCallEnds()
 
 // A statement the server fails is shown as the server words it and leaves
 // the session as it was.
+// A cancel whose flag is up as a call starts (it came after the caller's own
+// check) breaks that call once its request is out: the run does not wait
+// out the server's slow answer, and the session goes on.
+void tst_ThinSession::cancelUpAtTheCallsStartBreaksIt()
+{
+    const ThinServer server(QStringLiteral("executeDelayMs:v$session=60000"));
+    WorkerSession session;
+    session.open(thinLogon(server.easyConnect()));
+    QElapsedTimer timer;
+    timer.start();
+    const auto failure =
+        failureOf([&] { session.run(statementOf(MonitoringStatements::sessionsByUser), [] { return true; }); });
+    QVERIFY(failure);
+    QCOMPARE(failure->oracleCode(), 1013);
+    QVERIFY(timer.elapsed() < 30000);
+    QCOMPARE(session.run(statementOf(MonitoringStatements::dataFiles)).rowCount(), 7);
+    session.close();
+}
+
 void tst_ThinSession::serverErrorKeepsTheSession()
 {
     const ThinServer server(QStringLiteral("execute:v$datafile=1555"));
