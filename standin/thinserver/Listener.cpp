@@ -5,6 +5,7 @@
 #include "ServerSession.h"
 #include "WireError.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -80,8 +81,24 @@ void Listener::acceptLoop()
             ::close(client);
             return;
         }
+        joinFinished();
         m_connections.emplace_back(&Listener::serve, this, client);
     }
+}
+
+// With m_mutex held. A finished thread has left the lock for good, so the
+// join waits on nothing but its return.
+void Listener::joinFinished()
+{
+    for (const std::thread::id id : m_finished) {
+        const auto thread = std::find_if(m_connections.begin(), m_connections.end(),
+                                         [id](const std::thread &connection) { return connection.get_id() == id; });
+        if (thread == m_connections.end())
+            continue;
+        thread->join();
+        m_connections.erase(thread);
+    }
+    m_finished.clear();
 }
 
 void Listener::serve(int socket)
@@ -108,6 +125,7 @@ void Listener::serve(int socket)
     m_log.write("disconnect");
     const std::lock_guard lock(m_mutex);
     m_channels.erase(&channel);
+    m_finished.push_back(std::this_thread::get_id());
 }
 
 } // namespace standin

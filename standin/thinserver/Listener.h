@@ -1,5 +1,6 @@
 // A loopback listening socket and the connections it takes: a thread per
-// connection runs the connect phase and, once accepted, the session. Made and
+// connection runs the connect phase and, once accepted, the session; the
+// threads of closed connections are joined as new ones come. Made and
 // stopped on the main thread; stop() ends every connection and waits for its
 // thread.
 #pragma once
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace standin {
 
@@ -33,6 +35,7 @@ public:
 private:
     void acceptLoop();
     void serve(int socket);
+    void joinFinished();
 
     const NetFaults &m_faults;
     EventLog &m_log;
@@ -44,6 +47,9 @@ private:
     bool m_stopping = false;
     std::set<PacketChannel *> m_channels;
     std::list<std::thread> m_connections;
+    // Connection threads that have ended, joined at the next accept, so that a
+    // server left running holds a thread only per open connection.
+    std::vector<std::thread::id> m_finished;
 };
 
 } // namespace standin
