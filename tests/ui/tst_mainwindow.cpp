@@ -395,7 +395,8 @@ private slots:
         QVERIFY2(box.text.contains("3113"), qPrintable(box.text));
         QCOMPARE(button()->text(), QStringLiteral("C&onectar"));
         QCOMPARE(gridRowCounts(), (QList<int>{0, 0, 0, 0}));
-        QCOMPARE(standinCounts().liveSessions, 0);
+        // The release is the worker's next job, posted as the failure arrived.
+        QTRY_COMPARE(standinCounts().liveSessions, 0);
 
         QCOMPARE(standinConfigure(""), 0);
         typePassword("manager");
