@@ -4,6 +4,7 @@
 #include "DpiError.h"
 
 #include "OracleMessages.h"
+#include "SqlError.h"
 
 #include <QString>
 #include <dpi.h>
@@ -24,13 +25,7 @@ int oracleCodeOf(const dpiErrorInfo &error, const QString &text)
 {
     if (error.code != 0 || !text.startsWith(QLatin1String("DPI-")))
         return error.code;
-    const qsizetype at = text.indexOf(QLatin1String("ORA-"));
-    if (at < 0)
-        return 0;
-    qsizetype end = at + 4;
-    while (end < text.size() && text.at(end).isDigit())
-        ++end;
-    return text.mid(at + 4, end - at - 4).toInt();
+    return oracleNumberAt(text, text.indexOf(QLatin1String("ORA-")));
 }
 
 // A DBA looks for the ORA error the wrapper names, in Oracle's words.
@@ -49,14 +44,13 @@ Failure failureFrom(const dpiErrorInfo &error)
     while (!text.isEmpty() && text.back().isSpace())
         text.chop(1);
     const int code = oracleCodeOf(error, text);
-    return Failure(QStringLiteral("SQL Error: %1").arg(shownText(text, code)).toStdString(), code,
-                   meansSessionLost(code, text));
+    return sqlError(shownText(text, code), code, meansSessionLost(code, text));
 }
 
 Failure cancelledByUser()
 {
     constexpr int cancelled = 1013;
-    return Failure(QStringLiteral("SQL Error: %1").arg(oracleMessage(cancelled)).toStdString(), cancelled);
+    return sqlError(oracleMessage(cancelled), cancelled);
 }
 
 // ODPI-C's name for that step in its error record's action, the same from
