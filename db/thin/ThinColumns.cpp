@@ -13,6 +13,7 @@
 #include "TtcLimits.h"
 #include "ValueText.h"
 #include "WireError.h"
+#include "WireText.h"
 
 #include <QStringDecoder>
 
@@ -53,12 +54,6 @@ Field::Kind kindOf(ThinColumn::Form form)
     default:
         return Field::Kind::Text;
     }
-}
-
-QString textOf(const std::optional<thinwire::Bytes> &bytes)
-{
-    return bytes ? QString::fromUtf8(reinterpret_cast<const char *>(bytes->data()), qsizetype(bytes->size()))
-                 : QString();
 }
 
 // A text of the describe: a UB4 that says whether one follows, then the text.

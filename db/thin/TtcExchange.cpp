@@ -10,6 +10,7 @@
 #include "TtcCapabilities.h"
 #include "TtcLimits.h"
 #include "WireError.h"
+#include "WireText.h"
 
 #include <chrono>
 
@@ -29,12 +30,6 @@ constexpr Milliseconds resetWait{5000};
 void skipChunked(ByteReader &reader)
 {
     (void)reader.takeBytesWithLength();
-}
-
-QString textOf(const std::optional<thinwire::Bytes> &bytes)
-{
-    return bytes ? QString::fromUtf8(reinterpret_cast<const char *>(bytes->data()), qsizetype(bytes->size()))
-                 : QString();
 }
 
 // An array of a batch's errors: when its first byte says it is chunked,
