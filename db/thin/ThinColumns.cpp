@@ -5,6 +5,7 @@
 #include "BinaryFloatCodec.h"
 #include "DateTimeCodec.h"
 #include "DefaultDateText.h"
+#include "HexText.h"
 #include "NumberCodec.h"
 #include "ThinFailure.h"
 #include "ThinTexts.h"
@@ -118,17 +119,6 @@ void readColumn(ByteReader &reader, std::uint8_t fieldVersion, std::uint32_t max
     column.fractionDigits = column.form == ThinColumn::Form::Timestamp ? scale : 0;
 }
 
-void appendHex(ResultColumn &cells, thinwire::ByteView bytes)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    QByteArray text(qsizetype(bytes.size() * 2), Qt::Uninitialized);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        text[qsizetype(2 * i)] = digits[bytes[i] >> 4];
-        text[qsizetype(2 * i + 1)] = digits[bytes[i] & 0xF];
-    }
-    cells.append(text);
-}
-
 void appendNational(ResultColumn &cells, thinwire::ByteView bytes)
 {
     QStringDecoder fromUtf16(QStringConverter::Utf16BE);
@@ -207,7 +197,7 @@ void appendCell(ResultColumn &cells, const ThinColumn &column, const CellValue &
         case ThinColumn::Form::NationalText:
             return appendNational(cells, bytes);
         case ThinColumn::Form::Raw:
-            return appendHex(cells, bytes);
+            return cells.append(QByteArrayView(thinwire::hexUpper(bytes)));
         case ThinColumn::Form::Number: {
             const std::string text = thinwire::decodeNumber(bytes);
             return cells.append(QByteArrayView(text.data(), qsizetype(text.size())));
