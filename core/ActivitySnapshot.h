@@ -34,7 +34,7 @@ struct BlockingNode
 struct ActivitySnapshot
 {
     // The columns of the shown results, by position; Marks is the window's own.
-    enum Column { Sid, Serial, SqlId = 9, BlockingSession = 13, Marks = 14 };
+    enum Column { Sid, Serial, User, Status, SqlId = 9, Event = 11, BlockingSession = 13, Marks = 14 };
 
     std::shared_ptr<const QueryResult> all;
     std::shared_ptr<const QueryResult> foreground; // without background processes

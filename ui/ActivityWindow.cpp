@@ -29,7 +29,8 @@ const QString splitterKey = QStringLiteral("actividad/divisor");
 enum ItemRole { SidRole = Qt::UserRole, SerialRole, SqlIdRole };
 
 // The snapshot's columns the tree shows, in Texts::blockingTreeTitles() order.
-constexpr int treeColumns[] = {ActivitySnapshot::Sid, 2, 3, 11, ActivitySnapshot::SqlId, ActivitySnapshot::Marks};
+constexpr int treeColumns[] = {ActivitySnapshot::Sid,   ActivitySnapshot::User,  ActivitySnapshot::Status,
+                               ActivitySnapshot::Event, ActivitySnapshot::SqlId, ActivitySnapshot::Marks};
 
 } // namespace
 
