@@ -5,13 +5,14 @@
 // many sessions, a 3 s attach, and then, with 100,000 and with
 // 1,000,000 sessions, the grid operations: a sort by a text column, a sort by
 // a number column, one filter keystroke, select-all and copy, Save as CSV,
-// and a sort with half the rows selected. Each runs until its result is in (the rows shown, the clipboard, the
-// file), whether on the window's thread or on a worker.
+// and a sort with half the rows selected; last, the activity window's cases
+// at 1,000,000 sessions. Each runs until its result is in (the rows shown,
+// the clipboard, the file), whether on the window's thread or on a worker.
 // The sessions views hold no number column of a million rows, so the number
 // sort runs in a grid of its own beside the window over a result of as many
 // rows, built here, through the same data source and proxy.
 // Run on the offscreen platform (--sessions N[,M…]: only the grid operations,
-// at N sessions, then at M…):
+// at N sessions, then at M…; --activity N[,M…]: only the activity window's):
 //   QT_QPA_PLATFORM=offscreen LD_LIBRARY_PATH=build/standin/home/lib build/bench/bench_stall
 #include "ActivityWindow.h"
 #include "ApplicationSetup.h"
@@ -264,6 +265,21 @@ int main(int argc, char **argv)
 
     auto *button = window->findChild<QPushButton *>(QStringLiteral("bConectar"));
     auto click = [button] { button->click(); };
+    // The activity window's cases on a session of their own over `sessions`.
+    const auto activityAt = [&out, window, click](int sessions) {
+        standinConfigure(("sessions=" + QByteArray::number(sessions)).constData());
+        measureRoundTrip(*window, click);
+        measureActivity(out, *window, sessions);
+        measureRoundTrip(*window, click);
+    };
+    // --activity N[,M…]: the activity window's cases alone, at N sessions, then M…
+    const qsizetype activity = arguments.indexOf(QStringLiteral("--activity"));
+    if (activity >= 0 && activity + 1 < arguments.size()) {
+        for (const QString &sessions : arguments[activity + 1].split(u','))
+            activityAt(sessions.toInt());
+        window->close();
+        return 0;
+    }
     standinConfigure("sessions=100000");
     report(out, "connect click, 100,000 sessions", measureRoundTrip(*window, click));
     report(out, "refresh (F5), 100,000 sessions", measureRoundTrip(*window, [window] { window->refreshViews(); }));
@@ -276,6 +292,7 @@ int main(int argc, char **argv)
 
     for (const int sessions : {100000, 1000000})
         measureGrids(out, *window, sessions);
+    activityAt(1000000);
     window->close();
     return 0;
 }

@@ -33,7 +33,7 @@ public:
     // The grid's rows: the last snapshot's, with or without background processes.
     TDataSource &dataSource() { return m_dataSource; }
     // The last snapshot read (its results are null before the first).
-    const ActivitySnapshot &snapshot() const { return *m_snapshot; }
+    std::shared_ptr<const ActivitySnapshot> snapshot() const { return m_snapshot; }
     // Empty while the sessions can be read; otherwise the message saying
     // which view the user may not read and what grants it.
     QString unreadableMessage() const { return m_unreadable; }

@@ -17,20 +17,15 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString geometryKey = QStringLiteral("actividad/geometria");
 const QString splitterKey = QStringLiteral("actividad/divisor");
-
-// What a tree item keeps of its session.
-enum ItemRole { SidRole = Qt::UserRole, SerialRole, SqlIdRole };
-
-// The snapshot's columns the tree shows, in Texts::blockingTreeTitles() order.
-constexpr int treeColumns[] = {ActivitySnapshot::Sid,   ActivitySnapshot::User,  ActivitySnapshot::Status,
-                               ActivitySnapshot::Event, ActivitySnapshot::SqlId, ActivitySnapshot::Marks};
+// How many of the tree's rows its column fitting reads.
+constexpr int fittedRows = 100;
 
 } // namespace
 
@@ -55,7 +50,7 @@ ActivityWindow::ActivityWindow(DatabaseMonitor &monitor, QWidget *parent)
         showPage();
         m_settle.start();
     });
-    connect(m_tree, &QTreeWidget::currentItemChanged, &m_settle, qOverload<>(&QTimer::start));
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentRowChanged, &m_settle, qOverload<>(&QTimer::start));
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, &ActivityWindow::refreshRequested);
 
     m_sqlText->setPlainText(m_activity.sqlText());
@@ -91,10 +86,11 @@ void ActivityWindow::buildLayout()
     m_grid->setObjectName(QStringLiteral("tablaActividadSesiones"));
     m_grid->setItemDelegate(new BlockingRowDelegate(m_grid));
     m_grid->setModel(&m_activity.dataSource());
-    m_tree = new QTreeWidget(this);
+    m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("arbolBloqueos"));
-    m_tree->setHeaderLabels(Texts::blockingTreeTitles());
-    m_tree->setRootIsDecorated(true);
+    m_tree->setUniformRowHeights(true);
+    m_tree->header()->setResizeContentsPrecision(fittedRows);
+    m_tree->setModel(&m_treeModel);
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("mensajeActividad"));
     m_message->setAlignment(Qt::AlignCenter);
@@ -167,58 +163,34 @@ void ActivityWindow::followGridSelection()
         connect(m_followed, &QItemSelectionModel::currentRowChanged, &m_settle, qOverload<>(&QTimer::start));
 }
 
-// Rebuilt whole from each snapshot (chains are short); the session that was
-// current stays current.
+// The session that was current stays current. The columns are fitted to
+// the first chains shown, from a sample of rows as the grids are; after
+// that they keep the widths the user gave them.
 void ActivityWindow::fillTree()
 {
-    const QTreeWidgetItem *current = m_tree->currentItem();
-    const QVariant currentSid = current ? current->data(0, SidRole) : QVariant();
-    const QVariant currentSerial = current ? current->data(0, SerialRole) : QVariant();
-    const QSignalBlocker quiet(m_tree);
+    const std::optional<int> currentRow = m_treeModel.sessionRow(m_tree->currentIndex());
+    const std::optional<SessionKey> current =
+        currentRow ? std::optional(m_treeModel.keyAt(*currentRow)) : std::nullopt;
+    const bool chainsShown = m_treeModel.rowCount() > 0 && !m_treeModel.showsNoChain();
     m_treeStale = false;
-    m_tree->clear();
-    const ActivitySnapshot &snapshot = m_activity.snapshot();
-    std::vector<QTreeWidgetItem *> items;
-    items.reserve(snapshot.chains.size());
-    QTreeWidgetItem *restored = nullptr;
-    for (const BlockingNode &node : snapshot.chains) {
-        QStringList texts;
-        for (int column : treeColumns)
-            texts << snapshot.all->columns[std::size_t(column)].text(std::size_t(node.row));
-        auto *item = node.parent < 0 ? new QTreeWidgetItem(m_tree, texts)
-                                     : new QTreeWidgetItem(items[std::size_t(node.parent)], texts);
-        const SessionKey key = snapshot.keyAt(node.row);
-        item->setData(0, SidRole, key.sid);
-        item->setData(0, SerialRole, key.serial);
-        item->setData(0, SqlIdRole, texts[4]);
-        for (int column = 0; column < m_tree->columnCount(); ++column)
-            item->setBackground(column, node.direct > 0 ? BlockingRowDelegate::blockerColour
-                                                        : BlockingRowDelegate::waiterColour);
-        if (key.sid == currentSid && key.serial == currentSerial)
-            restored = item;
-        items.push_back(item);
-    }
-    if (items.empty()) {
-        auto *none = new QTreeWidgetItem(m_tree, QStringList{Texts::noBlocking()});
-        none->setFlags(Qt::NoItemFlags);
-        none->setFirstColumnSpanned(true);
-    }
+    m_treeModel.setSnapshot(m_activity.snapshot());
+    m_tree->setFirstColumnSpanned(0, QModelIndex(), m_treeModel.showsNoChain());
     m_tree->expandAll();
-    for (int column = 0; column < m_tree->columnCount(); ++column)
-        m_tree->resizeColumnToContents(column);
-    if (restored)
-        m_tree->setCurrentItem(restored);
+    if (!chainsShown) {
+        for (int column = 0; column < m_treeModel.columnCount(); ++column)
+            m_tree->resizeColumnToContents(column);
+    }
+    if (current)
+        m_tree->setCurrentIndex(m_treeModel.indexOf(*current));
 }
 
 void ActivityWindow::selectCurrentSession()
 {
     if (m_pages->currentWidget() == m_tree) {
-        const QTreeWidgetItem *item = m_tree->currentItem();
-        if (!item || !item->data(0, SidRole).isValid())
+        const std::optional<int> row = m_treeModel.sessionRow(m_tree->currentIndex());
+        if (!row)
             return m_activity.selectSession(std::nullopt, {});
-        return m_activity.selectSession(
-            SessionKey{item->data(0, SidRole).toString(), item->data(0, SerialRole).toString()},
-            item->data(0, SqlIdRole).toString());
+        return m_activity.selectSession(m_treeModel.keyAt(*row), m_treeModel.sqlIdAt(*row));
     }
     const QModelIndex current = m_grid->selectionModel() ? m_grid->selectionModel()->currentIndex() : QModelIndex();
     if (!current.isValid() || m_pages->currentWidget() != m_grid)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ActivityMonitor.h"
+#include "BlockingTreeModel.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -23,7 +24,7 @@ class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 class QStackedWidget;
-class QTreeWidget;
+class QTreeView;
 
 class ActivityWindow : public QWidget
 {
@@ -55,7 +56,8 @@ private:
 
     ActivityMonitor m_activity;
     DataGrid *m_grid;
-    QTreeWidget *m_tree;
+    BlockingTreeModel m_treeModel;
+    QTreeView *m_tree;
     QLabel *m_message;
     QStackedWidget *m_pages;
     QPlainTextEdit *m_sqlText;

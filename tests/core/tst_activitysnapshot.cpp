@@ -3,46 +3,12 @@
 // statement-text query.
 #include "ActivitySnapshot.h"
 #include "ActivityStatements.h"
+#include "ActivityRows.h"
 
 #include <QTest>
 #include <optional>
 
 namespace {
-
-struct Row
-{
-    int sid;
-    std::optional<int> blocker;
-    bool background = false;
-};
-
-// The sessions statement's fifteen columns; those the snapshot ignores hold NULL.
-QueryResult sessions(const QList<Row> &rows)
-{
-    QueryResult result;
-    for (int column = 0; column < 15; ++column) {
-        Field field;
-        field.name = QStringLiteral("C%1").arg(column);
-        result.fields.append(field);
-    }
-    result.columns.resize(15);
-    for (const Row &row : rows) {
-        for (int column = 0; column < 15; ++column) {
-            ResultColumn &cells = result.columns[std::size_t(column)];
-            if (column == ActivitySnapshot::Sid)
-                cells.append(QByteArray::number(row.sid));
-            else if (column == ActivitySnapshot::Serial)
-                cells.append(QByteArray::number(row.sid * 10));
-            else if (column == ActivitySnapshot::BlockingSession && row.blocker)
-                cells.append(QByteArray::number(*row.blocker));
-            else if (column == 14)
-                cells.append(row.background ? "BACKGROUND" : "USER");
-            else
-                cells.appendNull();
-        }
-    }
-    return result;
-}
 
 // The chains in pre-order, one "sid:direct/total" each, indented with '>' per level.
 QString chainsText(const ActivitySnapshot &snapshot)
@@ -70,7 +36,7 @@ QString marksText(const QueryResult &shown)
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<Row>)
+Q_DECLARE_METATYPE(QList<SessionRow>)
 
 class tst_ActivitySnapshot : public QObject
 {
@@ -79,35 +45,35 @@ class tst_ActivitySnapshot : public QObject
 private slots:
     void chainsAndMarks_data()
     {
-        QTest::addColumn<QList<Row>>("rows");
+        QTest::addColumn<QList<SessionRow>>("rows");
         QTest::addColumn<QString>("chains");
         QTest::addColumn<QString>("marks");
-        QTest::newRow("nobody blocks") << QList<Row>{{1, {}}, {2, {}}} << QString() << QString();
+        QTest::newRow("nobody blocks") << QList<SessionRow>{{1, {}}, {2, {}}} << QString() << QString();
         QTest::newRow("one blocker, two waiters, one of them blocking a third")
-            << QList<Row>{{63, 142}, {96, 63}, {142, {}}, {151, 142}, {170, {}}}
+            << QList<SessionRow>{{63, 142}, {96, 63}, {142, {}}, {151, 142}, {170, {}}}
             << QStringLiteral("142:2/3 >63:1/1 >>96:0/0 >151:0/0")
             << QStringLiteral("63=Bloqueada por 142; bloquea a 1|96=Bloqueada por 63|"
                               "142=Bloquea a 2 (3 en total)|151=Bloqueada por 142");
         QTest::newRow("blocker not listed")
-            << QList<Row>{{10, 999}, {11, 10}}
+            << QList<SessionRow>{{10, 999}, {11, 10}}
             << QStringLiteral("10:1/1 >11:0/0")
             << QStringLiteral("10=Bloqueada por 999; bloquea a 1|11=Bloqueada por 10");
-        QTest::newRow("ring") << QList<Row>{{5, 6}, {6, 5}, {7, 6}}
+        QTest::newRow("ring") << QList<SessionRow>{{5, 6}, {6, 5}, {7, 6}}
                               << QStringLiteral("5:1/2 >6:2/2 >>7:0/0")
                               << QStringLiteral("5=Bloqueada por 6; bloquea a 1 (2 en total)|"
                                                 "6=Bloqueada por 5; bloquea a 2|7=Bloqueada por 6");
         QTest::newRow("ring below a waiter of lower row")
-            << QList<Row>{{2, 8}, {3, 2}, {8, 9}, {9, 8}}
+            << QList<SessionRow>{{2, 8}, {3, 2}, {8, 9}, {9, 8}}
             << QStringLiteral("8:2/3 >2:1/1 >>3:0/0 >9:1/3")
             << QStringLiteral("2=Bloqueada por 8; bloquea a 1|3=Bloqueada por 2|"
                               "8=Bloqueada por 9; bloquea a 2 (3 en total)|9=Bloqueada por 8; bloquea a 1 (3 en total)");
-        QTest::newRow("waits on itself") << QList<Row>{{8, 8}} << QStringLiteral("8:0/0")
+        QTest::newRow("waits on itself") << QList<SessionRow>{{8, 8}} << QStringLiteral("8:0/0")
                                          << QStringLiteral("8=Bloqueada por 8");
     }
 
     void chainsAndMarks()
     {
-        QFETCH(QList<Row>, rows);
+        QFETCH(QList<SessionRow>, rows);
         QFETCH(QString, chains);
         QFETCH(QString, marks);
         const ActivitySnapshot snapshot = makeActivitySnapshot(sessions(rows));

@@ -19,7 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTreeWidget>
+#include <QSignalSpy>
+#include <QTreeView>
 
 class tst_ActivityWindow : public WindowFixture
 {
@@ -162,23 +163,34 @@ private slots:
         QCOMPARE(mark("35"), QString());
 
         form->findChild<QCheckBox *>("soloBloqueos")->setChecked(true);
-        auto *tree = form->findChild<QTreeWidget *>("arbolBloqueos");
+        auto *tree = form->findChild<QTreeView *>("arbolBloqueos");
         QVERIFY(tree->isVisible());
-        QCOMPARE(tree->topLevelItemCount(), 1);
-        const QTreeWidgetItem *blocker = tree->topLevelItem(0);
-        QCOMPARE(blocker->text(0), QStringLiteral("142"));
-        QCOMPARE(blocker->text(5), QStringLiteral("Bloquea a 2 (3 en total)"));
-        QCOMPARE(blocker->childCount(), 2);
-        QCOMPARE(blocker->child(0)->text(0), QStringLiteral("63"));
-        QCOMPARE(blocker->child(1)->text(0), QStringLiteral("151"));
-        QCOMPARE(blocker->child(1)->childCount(), 0);
-        QCOMPARE(blocker->child(0)->childCount(), 1);
-        QCOMPARE(blocker->child(0)->child(0)->text(0), QStringLiteral("96"));
-        QCOMPARE(blocker->child(0)->child(0)->text(3), QStringLiteral("enq: TX - row lock contention"));
+        const QAbstractItemModel *chains = tree->model();
+        QCOMPARE(chains->rowCount(), 1);
+        const QModelIndex blocker = chains->index(0, 0);
+        QCOMPARE(blocker.data().toString(), QStringLiteral("142"));
+        QCOMPARE(blocker.siblingAtColumn(5).data().toString(), QStringLiteral("Bloquea a 2 (3 en total)"));
+        QCOMPARE(chains->rowCount(blocker), 2);
+        const QModelIndex waiter = chains->index(0, 0, blocker);
+        QCOMPARE(waiter.data().toString(), QStringLiteral("63"));
+        QCOMPARE(chains->index(1, 0, blocker).data().toString(), QStringLiteral("151"));
+        QCOMPARE(chains->rowCount(chains->index(1, 0, blocker)), 0);
+        QCOMPARE(chains->rowCount(waiter), 1);
+        QCOMPARE(chains->index(0, 0, waiter).data().toString(), QStringLiteral("96"));
+        QCOMPARE(chains->index(0, 3, waiter).data().toString(), QStringLiteral("enq: TX - row lock contention"));
+        QVERIFY(tree->isExpanded(waiter));
 
         // Two clicks to the blocker's statement: the toggle, then the blocker.
-        tree->setCurrentItem(tree->topLevelItem(0));
+        tree->setCurrentIndex(blocker);
         QTRY_COMPARE(sqlText(), poolText("7h35uxf5uhmm1"));
+
+        // A refresh keeps the current session and the width the user gave a column.
+        tree->setColumnWidth(3, 40);
+        QSignalSpy refreshed(chains, &QAbstractItemModel::modelReset);
+        activityWindow()->findChild<QPushButton *>("actualizarActividad")->click();
+        QTRY_COMPARE(refreshed.size(), 1);
+        QCOMPARE(tree->columnWidth(3), 40);
+        QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("142"));
     }
 
     // Read once the selection settles; a session that runs nothing reads nothing.
