@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <ctime>
 #include <numeric>
@@ -167,6 +168,9 @@ void measureActivity(QTextStream &out, TformMenuPrincipal &window, int sessions)
     auto *blockingOnly = activity->findChild<QCheckBox *>(QStringLiteral("soloBloqueos"));
     report(out, "activity \"Solo bloqueos\" tree shown, " + size + " sessions",
            measure([blockingOnly] { blockingOnly->toggle(); }, [] { return true; }));
+    // A blocker is current, as when the user reads its statement: the refresh keeps it current.
+    auto *tree = activity->findChild<QTreeView *>(QStringLiteral("arbolBloqueos"));
+    tree->setCurrentIndex(tree->model()->index(0, 0));
     resets.clear();
     report(out, "activity window's own refresh with the tree, " + size + " sessions",
            measure([activity] { activity->findChild<QPushButton *>(QStringLiteral("actualizarActividad"))->click(); },

@@ -61,11 +61,10 @@ QModelIndex BlockingTreeModel::indexOf(const SessionKey &key) const
 {
     if (!m_snapshot)
         return {};
-    const std::optional<int> row = m_snapshot->rowOf(key);
-    if (!row)
-        return {};
+    // The chains, not the sessions: they may be a million.
     const std::vector<BlockingNode> &chains = m_snapshot->chains;
-    const auto node = std::find_if(chains.begin(), chains.end(), [&](const BlockingNode &n) { return n.row == *row; });
+    const auto node = std::find_if(chains.begin(), chains.end(),
+                                   [&](const BlockingNode &n) { return m_snapshot->keyAt(n.row) == key; });
     if (node == chains.end())
         return {};
     const auto id = std::size_t(node - chains.begin());
