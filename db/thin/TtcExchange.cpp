@@ -303,8 +303,8 @@ void TtcExchange::beginPiggyback(thinwire::ByteWriter &writer, std::uint8_t func
 
 // The call is break-able from before its cancel check on: a cancel whose
 // flag the check missed comes after it, and its break finds the call running
-// (and waits for the request to be out). A break after the call's end is
-// dropped; the caller's cancel check after the call sees it.
+// (and waits for the request to be out). A break after the call's whole
+// answer is dropped; the caller's cancel check after the call sees it.
 CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler, const std::function<bool()> &cancelled)
 {
     struct CallScope
@@ -339,6 +339,7 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
     Response response(*this, handler);
     const Clock::time_point start = Clock::now();
     bool timedOut = false;
+    bool breakAnswered = false; // the server's break marker came during this call
     for (;;) {
         Milliseconds wait{-1};
         if (timedOut || response.abandoned)
@@ -367,6 +368,8 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
                     breakCall();
                 continue;
             }
+            if (answerIsWhole(breakAnswered))
+                settleLateBreak();
             if (timedOut)
                 throw thinFailure(oracleMessage(3156));
             return response.outcome;
@@ -375,14 +378,8 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
             // The server took a break: a reset, then its answer anew.
             if (m_channel->markerOf(packet).data == ns::marker::reset)
                 continue;
-            m_channel->sendReset();
-            for (;;) {
-                if (!m_channel->receive(packet, resetWait))
-                    throw linkSilent();
-                if (packet.header.type == ns::PacketType::Marker
-                    && m_channel->markerOf(packet).data == ns::marker::reset)
-                    break;
-            }
+            resetAfterBreak();
+            breakAnswered = true;
             response.discard();
             continue;
         }
@@ -390,6 +387,57 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
             throw badPacket("unexpected packet type " + std::to_string(int(packet.header.type)));
         }
     }
+}
+
+bool TtcExchange::answerIsWhole(bool breakAnswered)
+{
+    const std::lock_guard lock(m_breakLock);
+    m_inCall = false;
+    return m_breakSent && !breakAnswered;
+}
+
+void TtcExchange::resetAfterBreak()
+{
+    m_channel->sendReset();
+    NetChannel::Packet packet;
+    for (;;) {
+        if (!m_channel->receive(packet, resetWait))
+            throw linkSilent();
+        if (packet.header.type == ns::PacketType::Marker && m_channel->markerOf(packet).data == ns::marker::reset)
+            return;
+    }
+}
+
+// The server had sent its whole answer when the break reached it, so it
+// takes the break between calls: its break marker, the reset exchange, and
+// an answer to the break (ORA-01013) that belongs to no call. All of it is
+// read here, so that the next call starts on a quiet link instead of taking
+// that answer for its own.
+void TtcExchange::settleLateBreak()
+{
+    NetChannel::Packet packet;
+    if (!m_channel->receive(packet, resetWait))
+        throw linkSilent();
+    if (packet.header.type != ns::PacketType::Marker)
+        throw badPacket("packet type " + std::to_string(int(packet.header.type)) + " where a break marker belongs");
+    if (m_channel->markerOf(packet).data != ns::marker::reset)
+        resetAfterBreak();
+    const Handler noHandler;
+    Response answer(*this, noHandler);
+    for (;;) {
+        if (!m_channel->receive(packet, resetWait))
+            throw linkSilent();
+        if (packet.header.type != ns::PacketType::Data)
+            throw badPacket("packet type " + std::to_string(int(packet.header.type)) + " in the answer to a break");
+        const ns::DataView data = m_channel->dataOf(packet);
+        if (data.dataFlags & ns::dataflag::endOfFile)
+            throw linkLost();
+        answer.add(data.payload);
+        if (answer.readMessages())
+            break;
+    }
+    qCInfo(dbSql) << "a break reached the server after its answer; its answer to the break, ORA-"
+                  << answer.outcome.errorNumber << ", was read and dropped";
 }
 
 void TtcExchange::breakCall() noexcept

@@ -88,15 +88,26 @@ public:
 private:
     class Response;
 
+    // Called once the call's answer is whole: no break goes out for it from
+    // now on. True when one went out that the server did not answer during
+    // the call: it reached the server after the answer.
+    bool answerIsWhole(bool breakAnswered);
+    // Answers the server's break marker with a reset and waits for the
+    // server's reset; the server's answer to the break comes next.
+    void resetAfterBreak();
+    // Reads the server's handling of a break that came after its answer.
+    void settleLateBreak();
+
     std::unique_ptr<NetChannel> m_channel;
     std::uint8_t m_sequence = 0;
     std::uint8_t m_fieldVersion = 0;
     bool m_endOfRequest = false;
     Milliseconds m_callTimeout{0};
-    // A break is sent only while a call runs, so the server never gets one
-    // between calls, and only once the call's request is out, so that it
-    // never lands inside it: one that comes while the request is being sent
-    // waits for it. The flags are guarded by m_breakLock.
+    // A break is sent only while a call runs, and only once the call's
+    // request is out, so that it never lands inside it: one that comes while
+    // the request is being sent waits for it. One that reaches the server
+    // after its whole answer is settled before the call returns, so the next
+    // call never meets it. The flags are guarded by m_breakLock.
     std::mutex m_breakLock;
     bool m_inCall = false;
     bool m_requestOut = false;

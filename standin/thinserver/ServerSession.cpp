@@ -71,10 +71,12 @@ auto ServerSession::readRequest(Parse parse)
             const ns::Marker marker = ns::parseMarker(packet.bytes, m_channel.width());
             if (marker.data != ns::marker::interrupt && marker.data != ns::marker::breakCall)
                 throw ProtocolViolation("marker " + std::to_string(marker.data) + " outside a break");
-            // A break that came after its call had ended: the markers are
-            // exchanged all the same and no call is answered.
+            // A break that came after its call's whole answer: the markers
+            // are exchanged all the same, and the break gets its answer
+            // (ORA-01013), as one that stops a call does.
             m_log.write("break");
             exchangeBreakMarkers();
+            answerEnd({userCancel});
             continue;
         }
         if (packet.header.type != ns::PacketType::Data)

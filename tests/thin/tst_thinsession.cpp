@@ -29,6 +29,7 @@ private slots:
     void slowCallEnds_data();
     void slowCallEnds();
     void cancelUpAtTheCallsStartBreaksIt();
+    void breakAfterTheAnswerLeavesTheSessionInStep();
     void serverErrorKeepsTheSession();
     void lostLinkMidFetch();
     void connectFailures_data();
@@ -260,6 +261,28 @@ void tst_ThinSession::cancelUpAtTheCallsStartBreaksIt()
     QVERIFY(timer.elapsed() < 30000);
     QCOMPARE(session.run(statementOf(MonitoringStatements::dataFiles)).rowCount(), 7);
     session.close();
+}
+
+// With no delay the server answers the statement whole before it reads the
+// break sent right behind it, then takes the break between calls (markers,
+// then its answer, ORA-01013). The session reads all of that before the
+// call returns: the next statements get their own answers, at once.
+void tst_ThinSession::breakAfterTheAnswerLeavesTheSessionInStep()
+{
+    const ThinServer server;
+    WorkerSession session;
+    session.open(thinLogon(server.easyConnect(), QStringLiteral("system"), QStringLiteral("manager"), 20000));
+    const auto failure = failureOf([&] { session.run(statementOf(MonitoringStatements::dataFiles), [] { return true; }); });
+    QVERIFY(failure);
+    QCOMPARE(failure->oracleCode(), 1013);
+    QVERIFY(server.waitFor(QStringLiteral("break")));
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(session.run(statementOf(MonitoringStatements::tablespaces)).rowCount(), 7);
+    QCOMPARE(session.run(statementOf(MonitoringStatements::dataFiles)).rowCount(), 7);
+    QVERIFY(timer.elapsed() < 2000);
+    session.close();
+    QVERIFY(server.waitFor(QStringLiteral("logoff")));
 }
 
 void tst_ThinSession::serverErrorKeepsTheSession()
