@@ -22,6 +22,16 @@ bool isStatementKey(std::string_view key)
         || kind == "sessions";
 }
 
+// "<object>=<amount>", the amount above zero.
+bool parseStatementAmount(std::string_view object, std::string_view value, std::vector<StatementAmount> &entries)
+{
+    StatementAmount entry{std::string(object), 0};
+    if (entry.object.empty() || !parseFaultNumber(value, entry.amount) || entry.amount == 0)
+        return false;
+    entries.push_back(std::move(entry));
+    return true;
+}
+
 bool parseServerEntry(std::string_view key, std::string_view value, NetFaults &faults)
 {
     if (key == "refuse")
@@ -40,13 +50,10 @@ bool parseServerEntry(std::string_view key, std::string_view value, NetFaults &f
         faults.verifier11g = value == "11g";
         return faults.verifier11g || value == "12c";
     }
-    if (key.starts_with("drop:")) {
-        StatementAmount entry{std::string(key.substr(5)), 0};
-        if (entry.object.empty() || !parseFaultNumber(value, entry.amount) || entry.amount == 0)
-            return false;
-        faults.dropAfterRows.push_back(std::move(entry));
-        return true;
-    }
+    if (key.starts_with("drop:"))
+        return parseStatementAmount(key.substr(5), value, faults.dropAfterRows);
+    if (key.starts_with("describeType:"))
+        return parseStatementAmount(key.substr(13), value, faults.describeTypes);
     return false;
 }
 

@@ -24,6 +24,9 @@
 //                                    round trip that would send row <rows>+1
 //                                    (<rows> at least 1)
 //   sessions=<count>                 v$session holds <count> made-up rows
+//   describeType:<object>=<type>     the statement's first column is described
+//                                    with Oracle type number <type> (e.g. 112,
+//                                    CLOB); its cells are sent as before
 // Wrong passwords and expiring accounts need no fault: the accounts of the
 // sample instance (standin/Accounts.cpp) include "expiring"/"expiring".
 #pragma once
@@ -44,6 +47,7 @@ struct NetFaults {
     bool demandEncryption = false;
     bool verifier11g = false;
     std::vector<StatementAmount> dropAfterRows;
+    std::vector<StatementAmount> describeTypes;
     FaultSet statements; // execute, fetch, delays and sessions only
 };
 

@@ -44,9 +44,10 @@ std::uint8_t wireType(ColumnKind kind)
     return 0;
 }
 
-void writeColumn(ByteWriter &out, const ColumnDescription &column, std::size_t position, std::uint8_t fieldVersion)
+void writeColumn(ByteWriter &out, const ColumnDescription &column, std::uint8_t type, std::size_t position,
+                 std::uint8_t fieldVersion)
 {
-    out.putU8(wireType(column.kind));
+    out.putU8(type);
     out.putU8(0); // flags
     out.putU8(std::uint8_t(column.kind == ColumnKind::Timestamp ? 0 : column.precision));
     out.putU8(std::uint8_t(column.scale));
@@ -163,7 +164,8 @@ void writeCallEnd(ByteWriter &out, const CallEnd &end)
         out.putTextWithLength(oraText(end.code) + "\n");
 }
 
-void writeDescribeInfo(ByteWriter &out, const std::vector<ColumnDescription> &columns, std::uint8_t fieldVersion)
+void writeDescribeInfo(ByteWriter &out, const std::vector<ColumnDescription> &columns, std::uint8_t fieldVersion,
+                       std::uint8_t firstColumnType)
 {
     out.putU8(ttc::message::describeInfo);
     out.putU8(0); // no cursor data
@@ -175,7 +177,8 @@ void writeDescribeInfo(ByteWriter &out, const std::vector<ColumnDescription> &co
     if (!columns.empty())
         out.putU8(0);
     for (std::size_t i = 0; i < columns.size(); ++i)
-        writeColumn(out, columns[i], i + 1, fieldVersion);
+        writeColumn(out, columns[i], i == 0 && firstColumnType != 0 ? firstColumnType : wireType(columns[i].kind), i + 1,
+                    fieldVersion);
     out.putUb4(0); // no date
     out.putUb4(0); // flags
     out.putUb4(0);

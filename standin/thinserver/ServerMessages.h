@@ -42,8 +42,10 @@ struct CallEnd {
 };
 void writeCallEnd(thinwire::ByteWriter &out, const CallEnd &end);
 
+// `firstColumnType`, when not 0, is the type number the first column is
+// described with, in place of its own.
 void writeDescribeInfo(thinwire::ByteWriter &out, const std::vector<ColumnDescription> &columns,
-                       std::uint8_t fieldVersion);
+                       std::uint8_t fieldVersion, std::uint8_t firstColumnType);
 // Rows [first, last) of `table`, after one row header.
 void writeRows(thinwire::ByteWriter &out, const ResultTable &table, std::size_t first, std::size_t last);
 

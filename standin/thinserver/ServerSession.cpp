@@ -243,7 +243,8 @@ void ServerSession::execute(const ExecuteRequest &request)
     Cursor &cursor = m_cursors[id];
     cursor = {text, std::move(answer.result), 0};
     ByteWriter out;
-    writeDescribeInfo(out, cursor.result->columns, m_fieldVersion);
+    writeDescribeInfo(out, cursor.result->columns, m_fieldVersion,
+                      std::uint8_t(FaultSet::amountFor(m_faults.describeTypes, text)));
     deliverRows(id, cursor, request.rowsWanted, out);
 }
 

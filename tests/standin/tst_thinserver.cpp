@@ -268,6 +268,7 @@ void tst_thinserver::faultTextsThatDoNotParseStopTheServer_data()
     QTest::newRow("unknown key") << "bogus=1";
     QTest::newRow("a client library fault") << "attach=12541";
     QTest::newRow("drop after no rows") << "drop:v$session=0";
+    QTest::newRow("describe type without a number") << "describeType:v$datafile=clob";
     QTest::newRow("unknown verifier") << "verifier=10g";
     QTest::newRow("refuse without a code") << "refuse=";
 }

@@ -30,6 +30,7 @@ private slots:
     void slowCallEnds();
     void cancelUpAtTheCallsStartBreaksIt();
     void breakAfterTheAnswerLeavesTheSessionInStep();
+    void columnOfAnUnknownTypeFailsTheView();
     void serverErrorKeepsTheSession();
     void lostLinkMidFetch();
     void connectFailures_data();
@@ -281,6 +282,25 @@ void tst_ThinSession::breakAfterTheAnswerLeavesTheSessionInStep()
     QCOMPARE(session.run(statementOf(MonitoringStatements::tablespaces)).rowCount(), 7);
     QCOMPARE(session.run(statementOf(MonitoringStatements::dataFiles)).rowCount(), 7);
     QVERIFY(timer.elapsed() < 2000);
+    session.close();
+    QVERIFY(server.waitFor(QStringLiteral("logoff")));
+}
+
+// The describe names a type the session cannot read (112, CLOB): the view
+// fails naming the column and the type, the rows behind it are broken off
+// (break, reset, the server's ORA-01013), and the session goes on.
+void tst_ThinSession::columnOfAnUnknownTypeFailsTheView()
+{
+    const ThinServer server(QStringLiteral("describeType:v$datafile=112"));
+    WorkerSession session;
+    session.open(thinLogon(server.easyConnect(), QStringLiteral("system"), QStringLiteral("manager"), 20000));
+    const auto failure = failureOf([&] { session.run(statementOf(MonitoringStatements::dataFiles)); });
+    QVERIFY(failure);
+    const QString message = QString::fromStdString(failure->message());
+    QVERIFY2(message.contains(QStringLiteral("«NOMBRE»")) && message.contains(QStringLiteral("112")), qPrintable(message));
+    QVERIFY(!failure->sessionLost());
+    QVERIFY(server.waitFor(QStringLiteral("break")));
+    QCOMPARE(session.run(statementOf(MonitoringStatements::tablespaces)).rowCount(), 7);
     session.close();
     QVERIFY(server.waitFor(QStringLiteral("logoff")));
 }
