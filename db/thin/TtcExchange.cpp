@@ -357,12 +357,10 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
         }
         switch (packet.header.type) {
         case ns::PacketType::Data: {
-            const ns::DataView data = m_channel->dataOf(packet);
-            if (data.dataFlags & ns::dataflag::endOfFile)
-                throw linkLost();
+            const thinwire::ByteView payload = payloadOf(packet);
             if (response.abandoned)
                 continue;
-            response.add(data.payload);
+            response.add(payload);
             if (!response.readMessages()) {
                 if (response.abandoned)
                     breakCall();
@@ -387,6 +385,14 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
             throw badPacket("unexpected packet type " + std::to_string(int(packet.header.type)));
         }
     }
+}
+
+thinwire::ByteView TtcExchange::payloadOf(const NetChannel::Packet &packet) const
+{
+    const ns::DataView data = m_channel->dataOf(packet);
+    if (data.dataFlags & ns::dataflag::endOfFile)
+        throw linkLost();
+    return data.payload;
 }
 
 bool TtcExchange::answerIsWhole(bool breakAnswered)
@@ -429,10 +435,7 @@ void TtcExchange::settleLateBreak()
             throw linkSilent();
         if (packet.header.type != ns::PacketType::Data)
             throw badPacket("packet type " + std::to_string(int(packet.header.type)) + " in the answer to a break");
-        const ns::DataView data = m_channel->dataOf(packet);
-        if (data.dataFlags & ns::dataflag::endOfFile)
-            throw linkLost();
-        answer.add(data.payload);
+        answer.add(payloadOf(packet));
         if (answer.readMessages())
             break;
     }

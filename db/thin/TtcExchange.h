@@ -88,6 +88,9 @@ public:
 private:
     class Response;
 
+    // The payload of a DATA packet; throws the lost session when the server
+    // marked it the end of the connection.
+    thinwire::ByteView payloadOf(const NetChannel::Packet &packet) const;
     // Called once the call's answer is whole: no break goes out for it from
     // now on. True when one went out that the server did not answer during
     // the call: it reached the server after the answer.
