@@ -105,4 +105,19 @@ inline QString viewNotReadable(const QString &view)
                           "(o el privilegio SELECT ANY DICTIONARY); pídaselo al administrador.").arg(view);
 }
 
+// The history file and the Tendencias window.
+inline QString historyDamaged(const QString &path, const QString &aside)
+{
+    return QStringLiteral("El historial %1 estaba dañado: se ha apartado como %2 y se empieza uno nuevo.").arg(path, aside);
+}
+inline QString historyLocked(const QString &path)
+{
+    return QStringLiteral("El historial %1 está bloqueado por otro programa (¿otra instancia abierta?): "
+                          "estas actualizaciones no se guardan en él.").arg(path);
+}
+inline QString historyNotWritten(const QString &path, const QString &reason)
+{
+    return QStringLiteral("No se puede escribir el historial %1: %2. El seguimiento continúa sin guardarlo.").arg(path, reason);
+}
+
 } // namespace Texts
