@@ -27,10 +27,22 @@ RoundTripWorker::~RoundTripWorker()
     stop(destructionWait);
 }
 
+// A job reports its own failures; whatever else escapes it must not cross
+// Qt's event dispatch, which would end the program.
 void RoundTripWorker::post(std::function<void()> job)
 {
-    if (m_context)
-        QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+    if (!m_context)
+        return;
+    QMetaObject::invokeMethod(
+        m_context,
+        [job = std::move(job)] {
+            try {
+                job();
+            } catch (const std::exception &escaped) {
+                qWarning("a worker job ended with an exception: %s", escaped.what());
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool RoundTripWorker::stop(std::chrono::milliseconds timeout)

@@ -2,7 +2,20 @@
 // view tries to log on again.
 #include "RoundTrips.h"
 
+#include "Texts.h"
+
+#include <new>
+
 namespace {
+
+// What else than a Failure a round trip may throw (memory running out, a
+// fault of the program), as one: it ends the round trip like a lost session.
+Failure failureOf(const std::exception &unexpected)
+{
+    const bool noMemory = dynamic_cast<const std::bad_alloc *>(&unexpected) != nullptr;
+    const QString text = noMemory ? Texts::outOfMemory() : Texts::unexpectedFailure(QString::fromUtf8(unexpected.what()));
+    return Failure(text.toStdString(), 0, true);
+}
 
 // The break reaches the statements while they run, and never a session that
 // is closing: detached on every way out.
@@ -33,6 +46,8 @@ void runViews(const WorkerSession &session, const std::vector<QByteArray> &state
         }
     } catch (const Failure &failure) {
         result.failure = failure;
+    } catch (const std::exception &unexpected) {
+        result.failure = failureOf(unexpected);
     }
 }
 
@@ -47,6 +62,7 @@ void Cancellation::attach(std::shared_ptr<ServerSession> session)
 void Cancellation::request()
 {
     m_requested = true;
+    m_interrupt->raise();
     const std::lock_guard lock(m_mutex);
     if (m_session)
         m_session->breakExecution();
@@ -57,14 +73,17 @@ RoundTripResult logOnAndRun(WorkerSession &session, const LogonSettings &setting
 {
     RoundTripResult result;
     closeSession(session);
-    // The attach and the logon are one client call: nothing can be checked
-    // between them.
+    // The client library's attach and logon are one call that nothing
+    // interrupts; a logon over Oracle Net watches the interrupt throughout.
     if (cancellation.requested())
         return result;
     try {
-        session.open(settings);
+        session.open(settings, cancellation.interrupt());
     } catch (const Failure &failure) {
         result.failure = failure;
+        return result;
+    } catch (const std::exception &unexpected) {
+        result.failure = failureOf(unexpected);
         return result;
     }
     result.logonWarning = session.logonWarning();
@@ -91,6 +110,8 @@ RoundTripResult closeSession(WorkerSession &session)
         session.close();
     } catch (const Failure &failure) {
         result.failure = failure;
+    } catch (const std::exception &unexpected) {
+        result.failure = failureOf(unexpected);
     }
     return result;
 }
@@ -104,5 +125,7 @@ std::optional<Failure> runBeside(const WorkerSession &session, const SideRoundTr
         return work([&session, &cancelled](const QByteArray &statement) { return session.run(statement, cancelled); });
     } catch (const Failure &failure) {
         return failure;
+    } catch (const std::exception &unexpected) {
+        return failureOf(unexpected);
     }
 }

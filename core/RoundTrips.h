@@ -31,9 +31,12 @@ public:
     // Any thread.
     void request();
     bool requested() const { return m_requested; }
+    // Raised by request(), for waits that watch it (a logon over Oracle Net).
+    const std::shared_ptr<Interrupt> &interrupt() const { return m_interrupt; }
 
 private:
     std::atomic<bool> m_requested{false};
+    const std::shared_ptr<Interrupt> m_interrupt = std::make_shared<Interrupt>();
     std::mutex m_mutex;
     std::shared_ptr<ServerSession> m_session;
 };

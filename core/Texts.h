@@ -18,6 +18,17 @@ inline QString connecting() { return QStringLiteral("Conectando…"); }
 inline QString refreshing() { return QStringLiteral("Actualizando…"); }
 inline QString disconnecting() { return QStringLiteral("Desconectando…"); }
 
+// A failure on the worker that is not the database's: the round trip ends
+// with it and the session is closed, since its state is unknown.
+inline QString outOfMemory()
+{
+    return QStringLiteral("No hay memoria suficiente para terminar la operación; la sesión se ha cerrado");
+}
+inline QString unexpectedFailure(const QString &what)
+{
+    return QStringLiteral("Error inesperado: %1; la sesión se ha cerrado").arg(what);
+}
+
 // The refresh button and the auto-refresh interval.
 inline QString refreshTip() { return QStringLiteral("Actualizar: vuelve a ejecutar las cuatro vistas (F5)"); }
 inline QString intervalOff() { return QStringLiteral("No"); }

@@ -16,12 +16,12 @@ WorkerSession::~WorkerSession()
     }
 }
 
-void WorkerSession::open(const LogonSettings &settings)
+void WorkerSession::open(const LogonSettings &settings, std::shared_ptr<Interrupt> interrupt)
 {
     if (m_session)
         return;
     if (settings.path == ClientPath::Thin)
-        m_session = logOnThin(settings);
+        m_session = logOnThin(settings, std::move(interrupt));
     else
         m_session = logOn(settings);
 }

@@ -5,6 +5,7 @@
 // and whether a session is open; this object keeps the session.
 #pragma once
 
+#include "Interrupt.h"
 #include "LogonSettings.h"
 #include "QueryResult.h"
 #include "ServerSession.h"
@@ -26,8 +27,10 @@ public:
 
     // Logs on with `settings` along its path: through the client library
     // (loaded when needed) or over Oracle Net directly. Does nothing when
-    // open. Throws Failure and keeps no session on any failure.
-    void open(const LogonSettings &settings);
+    // open. Throws Failure and keeps no session on any failure. A raised
+    // `interrupt` ends a logon over Oracle Net in any phase, with ORA-01013;
+    // the client library's logon cannot be interrupted and ignores it.
+    void open(const LogonSettings &settings, std::shared_ptr<Interrupt> interrupt = {});
 
     // The warning the open session logged on with ("ORA-28002: ..."), or empty.
     QString logonWarning() const;

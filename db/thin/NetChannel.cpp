@@ -12,69 +12,23 @@
 
 #include <QString>
 #include <algorithm>
-#include <chrono>
-#include <optional>
 
 namespace ns = thinwire::ns;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Milliseconds = NetChannel::Milliseconds;
+using Clock = NetChannel::Clock;
 
 constexpr int maximumRedirects = 2;
-constexpr Milliseconds restOfPacketWait{5000};
+constexpr int maximumResends = 3;
+// With no deadline of its own, a packet that has begun is whole within this
+// time of its first byte: the link's time, not the server's work.
+constexpr std::chrono::seconds restOfPacketWait{10};
 // The most one read from the link takes: two packets of the usual SDU.
 constexpr std::size_t receiveChunk = 16384;
 constexpr std::uint32_t requestedSdu = ns::defaultSdu;
-
-Milliseconds leftUntil(Clock::time_point deadline)
-{
-    return std::max(Milliseconds(0), std::chrono::duration_cast<Milliseconds>(deadline - Clock::now()));
-}
-
-// Reads whole packets off a link into `stream`, which cuts them.
-class PacketReader
-{
-public:
-    PacketReader(TcpLink &link, ns::PacketStream &stream, thinwire::Bytes &scratch)
-        : m_link(link), m_stream(stream), m_scratch(scratch)
-    {
-        m_scratch.resize(receiveChunk);
-    }
-
-    // False when no packet began within `wait` (negative: no limit). A
-    // packet that has begun comes whole at once: its rest is waited for as
-    // long as the link may take, not the server's work.
-    bool next(NetChannel::Packet &packet, Milliseconds wait)
-    {
-        for (;;) {
-            try {
-                if (std::optional<thinwire::Bytes> whole = m_stream.nextPacket()) {
-                    packet.header = ns::parseHeader(*whole, m_stream.lengthWidth());
-                    packet.bytes = std::move(*whole);
-                    return true;
-                }
-            } catch (const thinwire::WireError &error) {
-                throw badPacket(error.what());
-            }
-            const bool begun = m_stream.pending() > 0;
-            const std::size_t received =
-                m_link.receive(reinterpret_cast<char *>(m_scratch.data()), m_scratch.size(),
-                               begun && wait.count() >= 0 ? std::max(wait, restOfPacketWait) : wait);
-            if (received == 0 && begun)
-                throw linkSilent();
-            if (received == 0)
-                return false;
-            m_stream.append(thinwire::ByteView(m_scratch).first(received));
-        }
-    }
-
-private:
-    TcpLink &m_link;
-    ns::PacketStream &m_stream;
-    thinwire::Bytes &m_scratch;
-};
+// How much of a stranger's answer its message quotes.
+constexpr qsizetype quotedStart = 40;
 
 // What one CONNECT exchange with one listener ended with.
 struct Outcome
@@ -83,62 +37,99 @@ struct Outcome
     ns::AcceptReply accept;
 };
 
-void sendConnect(TcpLink &link, const std::string &connectData, std::uint8_t headerFlags)
+void sendConnect(TcpLink &link, const std::string &connectData, std::uint8_t headerFlags, Clock::time_point deadline)
 {
     ns::ConnectRequest request;
     request.sdu = requestedSdu;
     request.connectData = connectData;
     for (const thinwire::Bytes &packet : ns::buildConnect(request, headerFlags))
-        link.send(packet);
+        link.send(packet, deadline);
+}
+
+// The first bytes a peer sent, as text a message can quote: an SSH or HTTP
+// server's banner reads as itself.
+QString printableStart(thinwire::ByteView bytes)
+{
+    QString text;
+    for (const std::uint8_t byte : bytes.first(std::min<std::size_t>(bytes.size(), quotedStart)))
+        text += byte >= 0x20 && byte < 0x7F ? QChar(byte) : QChar(u' ');
+    return text.simplified();
 }
 
 // The text a REFUSE or REDIRECT carries, from its packet or the DATA packet after it.
-std::string carriedData(PacketReader &reader, std::string data, bool follows, Clock::time_point deadline)
+std::string carriedData(NetChannel::PacketReader &reader, std::string data, bool follows, Clock::time_point deadline)
 {
     if (!follows)
         return data;
     NetChannel::Packet packet;
-    if (!reader.next(packet, leftUntil(deadline)))
+    if (!reader.next(packet, deadline))
         throw linkSilent();
     const ns::DataView payload = ns::parseData(packet.bytes, ns::LengthWidth::Short);
     return std::string(thinwire::textOf(payload.payload));
 }
 
 // The listener a REDIRECT names, as a target with the first target's service.
-ListenerAddress redirectedAddress(const std::string &address, const ConnectTarget &original)
+// A text that names none is the listener's fault, and its message says so.
+ListenerAddress redirectedAddress(const ns::Redirect &redirect, const ConnectTarget &original,
+                                  const ListenerAddress &from, std::string &connectData)
 {
-    const QString connectData = original.sid.isEmpty()
-        ? QStringLiteral("(SERVICE_NAME=%1)").arg(original.serviceName)
-        : QStringLiteral("(SID=%1)").arg(original.sid);
-    const QString text = QString::fromStdString(address).startsWith(QLatin1String("(DESCRIPTION"))
-        ? QString::fromStdString(address)
-        : QStringLiteral("(DESCRIPTION=%1(CONNECT_DATA=%2))").arg(QString::fromStdString(address), connectData);
-    return resolveConnectTarget(text, ConnectEnvironment::current()).addresses.front();
+    const QString address = QString::fromUtf8(redirect.data);
+    try {
+        const ns::RedirectTarget where = ns::redirectTarget(redirect);
+        const QString named = QString::fromStdString(where.address);
+        const QString service = original.sid.isEmpty() ? QStringLiteral("(SERVICE_NAME=%1)").arg(original.serviceName)
+                                                       : QStringLiteral("(SID=%1)").arg(original.sid);
+        const QString text = named.startsWith(QLatin1String("(DESCRIPTION"), Qt::CaseInsensitive)
+            ? named
+            : QStringLiteral("(DESCRIPTION=%1(CONNECT_DATA=%2))").arg(named, service);
+        const ListenerAddress next = resolveConnectTarget(text, ConnectEnvironment::current()).addresses.front();
+        if (!where.connectData.empty())
+            connectData = where.connectData;
+        return next;
+    } catch (const thinwire::WireError &error) {
+        throw thinFailure(ThinTexts::badRedirect(from.host, from.port, address, QString::fromUtf8(error.what())), true);
+    } catch (const Failure &failure) {
+        QString problem = QString::fromStdString(failure.message());
+        problem.remove(0, problem.indexOf(QLatin1String(": ")) + 2); // "SQL Error: "
+        throw thinFailure(ThinTexts::badRedirect(from.host, from.port, address, problem), true);
+    }
 }
 
-Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Milliseconds timeout)
+Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, NetChannel::Milliseconds timeout,
+                  const std::shared_ptr<Interrupt> &interrupt)
 {
     ListenerAddress address = first;
     std::string connectData = target.descriptorFor(address).toStdString();
     std::uint8_t headerFlags = 0;
     for (int redirects = 0;; ++redirects) {
         const Clock::time_point deadline = Clock::now() + timeout;
-        auto link = std::make_unique<TcpLink>(address.host, address.port, timeout);
-        ns::PacketStream incoming;
-        thinwire::Bytes scratch;
-        PacketReader reader(*link, incoming, scratch);
-        sendConnect(*link, connectData, headerFlags);
+        auto link = std::make_unique<TcpLink>(address.host, address.port, deadline, interrupt);
+        NetChannel::PacketReader reader(*link);
+        sendConnect(*link, connectData, headerFlags, deadline);
         std::optional<ns::Redirect> redirect;
-        while (!redirect) {
+        for (int resends = 0; !redirect;) {
             NetChannel::Packet packet;
-            if (!reader.next(packet, leftUntil(deadline)))
+            bool received = false;
+            const bool firstAnswer = resends == 0;
+            try {
+                received = reader.next(packet, deadline);
+            } catch (const thinwire::WireError &) {
+                throw thinFailure(ThinTexts::notAListener(address.host, address.port, printableStart(reader.unread())),
+                                  true);
+            } catch (const Failure &failure) {
+                if (!failure.sessionLost() || reader.pending() == 0)
+                    throw;
+                throw thinFailure(ThinTexts::notAListener(address.host, address.port, printableStart(reader.unread())),
+                                  true);
+            }
+            if (!received)
                 throw thinFailure(ThinTexts::connectTimedOut(address.host, address.port));
             switch (packet.header.type) {
             case ns::PacketType::Accept: {
                 const ns::AcceptReply accept = ns::parseAccept(packet.bytes);
                 if (!ns::acceptSkipsNetworkAuthentication(accept))
                     throw thinFailure(ThinTexts::encryptionDemanded());
-                if (incoming.pending() != 0)
+                if (reader.pending() != 0)
                     throw badPacket("data after ACCEPT");
                 return {std::move(link), accept};
             }
@@ -150,7 +141,9 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Mil
                                                              QString::fromStdString(reason)));
             }
             case ns::PacketType::Resend:
-                sendConnect(*link, connectData, headerFlags);
+                if (++resends > maximumResends)
+                    throw thinFailure(ThinTexts::tooManyResends());
+                sendConnect(*link, connectData, headerFlags, deadline);
                 break;
             case ns::PacketType::Redirect: {
                 ns::Redirect parsed = ns::parseRedirect(packet.bytes);
@@ -159,37 +152,66 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Mil
                 break;
             }
             default:
+                if (firstAnswer)
+                    throw thinFailure(
+                        ThinTexts::notAListener(address.host, address.port, printableStart(packet.bytes)), true);
                 throw badPacket("unexpected packet type " + std::to_string(int(packet.header.type)));
             }
         }
         if (redirects == maximumRedirects)
             throw thinFailure(ThinTexts::tooManyRedirects());
-        const ns::RedirectTarget where = ns::redirectTarget(*redirect);
-        qCInfo(dbSql).noquote() << "redirected to" << QString::fromStdString(where.address);
-        address = redirectedAddress(where.address, target);
-        if (!where.connectData.empty())
-            connectData = where.connectData;
+        const ListenerAddress from = address;
+        address = redirectedAddress(*redirect, target, from, connectData);
+        qCInfo(dbSql).noquote() << "redirected to" << address.host << address.port;
         headerFlags = ns::headerflag::redirectedConnect;
     }
 }
 
 } // namespace
 
+NetChannel::PacketReader::PacketReader(TcpLink &link) : m_link(link), m_scratch(receiveChunk) {}
+
+bool NetChannel::PacketReader::next(Packet &packet, Clock::time_point deadline)
+{
+    for (;;) {
+        if (std::optional<thinwire::Bytes> whole = m_stream.nextPacket()) {
+            packet.header = ns::parseHeader(*whole, m_stream.lengthWidth());
+            packet.bytes = std::move(*whole);
+            m_began.reset();
+            if (m_stream.pending() > 0)
+                m_began = Clock::now();
+            return true;
+        }
+        const bool patient = deadline == never;
+        const Clock::time_point until = m_began && patient ? *m_began + restOfPacketWait : deadline;
+        const std::size_t received = m_link.receive(reinterpret_cast<char *>(m_scratch.data()), m_scratch.size(), until);
+        if (received == 0 && m_began && patient)
+            throw linkSilent();
+        if (received == 0)
+            return false;
+        m_stream.append(thinwire::ByteView(m_scratch).first(received));
+        if (!m_began)
+            m_began = Clock::now();
+    }
+}
+
 NetChannel::NetChannel(std::unique_ptr<TcpLink> link, const ns::AcceptReply &accept)
     : m_link(std::move(link)),
       m_width(ns::lengthWidthFor(accept.version)),
       m_sdu(accept.sdu),
-      m_endOfRequest(accept.version >= ns::endOfResponseVersion && (accept.flags2 & ns::acceptflag::hasEndOfRequest))
+      m_endOfRequest(accept.version >= ns::endOfResponseVersion && (accept.flags2 & ns::acceptflag::hasEndOfRequest)),
+      m_reader(*m_link)
 {
-    m_incoming.setLengthWidth(m_width);
+    m_reader.setLengthWidth(m_width);
 }
 
-std::unique_ptr<NetChannel> NetChannel::open(const ConnectTarget &target, Milliseconds timeout)
+std::unique_ptr<NetChannel> NetChannel::open(const ConnectTarget &target, Milliseconds timeout,
+                                             std::shared_ptr<Interrupt> interrupt)
 {
     std::optional<Failure> last;
     for (const ListenerAddress &address : target.addresses) {
         try {
-            Outcome outcome = connectTo(target, address, timeout);
+            Outcome outcome = connectTo(target, address, timeout, interrupt);
             qCInfo(dbSql).noquote() << "accepted by" << address.host << address.port << "version"
                                     << outcome.accept.version << "SDU" << outcome.accept.sdu;
             return std::unique_ptr<NetChannel>(new NetChannel(std::move(outcome.link), outcome.accept));
@@ -198,12 +220,14 @@ std::unique_ptr<NetChannel> NetChannel::open(const ConnectTarget &target, Millis
         } catch (const Failure &failure) {
             last = failure;
         }
+        if (interrupt && interrupt->raised())
+            throw *last;
         qCInfo(dbSql).noquote() << "connect to" << address.host << address.port << "failed:" << last->what();
     }
     throw *last;
 }
 
-void NetChannel::send(thinwire::ByteView payload)
+void NetChannel::send(thinwire::ByteView payload, Clock::time_point deadline)
 {
     const std::size_t room = m_sdu - ns::headerSize - 2;
     thinwire::Bytes packets;
@@ -213,13 +237,21 @@ void NetChannel::send(thinwire::ByteView payload)
         packets.insert(packets.end(), packet.begin(), packet.end());
         payload = payload.subspan(size);
     } while (!payload.empty());
-    m_link->send(packets);
+    m_link->send(packets, deadline);
 }
 
-bool NetChannel::receive(Packet &packet, Milliseconds wait)
+bool NetChannel::receive(Packet &packet, Clock::time_point deadline)
 {
-    PacketReader reader(*m_link, m_incoming, m_scratch);
-    return reader.next(packet, wait);
+    try {
+        return m_reader.next(packet, deadline);
+    } catch (const thinwire::WireError &error) {
+        throw badPacket(error.what());
+    }
+}
+
+bool NetChannel::hasInput() const
+{
+    return m_reader.pending() > 0 || m_link->hasInput();
 }
 
 ns::DataView NetChannel::dataOf(const Packet &packet) const
@@ -246,19 +278,19 @@ void NetChannel::sendBreak() noexcept
     m_link->sendUrgent(packet);
 }
 
-void NetChannel::sendReset()
+void NetChannel::sendReset(Clock::time_point deadline)
 {
     const thinwire::Bytes packet = ns::buildMarker({ns::MarkerType::OneByte, ns::marker::reset}, m_width);
-    m_link->send(packet);
+    m_link->send(packet, deadline);
 }
 
 void NetChannel::close() noexcept
 {
     try {
         const thinwire::Bytes packet = ns::buildData({}, ns::dataflag::endOfFile, m_width);
-        m_link->send(packet);
+        m_link->send(packet, Clock::now());
     } catch (const Failure &) {
-        // the link is gone already: nothing to tell
+        // the link is gone already, or not taking bytes: nothing to tell
     }
     m_link->close();
 }

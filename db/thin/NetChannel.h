@@ -1,7 +1,8 @@
 // Oracle Net's session layer for the client: opens a connection to a
 // listener (CONNECT, then ACCEPT, REFUSE, REDIRECT or RESEND), then carries
 // TTC messages in DATA packets cut to the negotiated SDU, and the break and
-// reset MARKER packets.
+// reset MARKER packets. Every wait ends at a deadline the caller gives; bytes
+// arriving do not move it.
 // Threads: the worker makes every call but sendBreak(), which any thread may
 // make while the channel lives (see TcpLink for how its write is kept apart
 // from the worker's).
@@ -9,30 +10,41 @@
 
 #include "Bytes.h"
 #include "ConnectTarget.h"
+#include "Interrupt.h"
 #include "NsPacket.h"
 #include "PacketStream.h"
 #include "TcpLink.h"
 
 #include <memory>
+#include <optional>
 
 class NetChannel
 {
 public:
+    using Clock = TcpLink::Clock;
     using Milliseconds = TcpLink::Milliseconds;
+    static constexpr Clock::time_point never = TcpLink::never;
 
     // Connects to the target's addresses in order until a listener accepts,
-    // following its redirects and resends, all within `timeout` per address.
-    // Throws Failure: the last address's failure when none accepts, the
-    // listener's refusal with its reason, or, when the server demands native
-    // network encryption or integrity (which this channel does not offer), a
-    // text that says to use the client library.
-    static std::unique_ptr<NetChannel> open(const ConnectTarget &target, Milliseconds timeout);
+    // following its redirects and resends (a few of each), all within
+    // `timeout` per address. Throws Failure: the last address's failure when
+    // none accepts, the listener's refusal with its reason, a peer that is
+    // no Oracle listener, the cancel once `interrupt` is raised (which every
+    // wait of the channel watches until setInterrupt(nullptr)), or, when the
+    // server demands native network encryption or integrity (which this
+    // channel does not offer), a text that says to use the client library.
+    static std::unique_ptr<NetChannel> open(const ConnectTarget &target, Milliseconds timeout,
+                                            std::shared_ptr<Interrupt> interrupt);
+
+    // The interrupt the channel's waits watch; null: none.
+    void setInterrupt(std::shared_ptr<Interrupt> interrupt) { m_link->setInterrupt(std::move(interrupt)); }
 
     // The ACCEPT offered an explicit end-of-request message.
     bool endOfRequestOffered() const { return m_endOfRequest; }
 
-    // Sends `payload` (TTC messages) in as many DATA packets as it needs.
-    void send(thinwire::ByteView payload);
+    // Sends `payload` (TTC messages) in as many DATA packets as it needs, all
+    // out by `deadline`, else the session is lost.
+    void send(thinwire::ByteView payload, Clock::time_point deadline);
 
     // One packet as it came, with its header parsed.
     struct Packet
@@ -40,10 +52,15 @@ public:
         thinwire::ns::Header header;
         thinwire::Bytes bytes; // the whole packet, header included
     };
-    // The next packet, waiting at most `wait` (negative: no limit) for its
-    // first byte; false when none began in time. Throws Failure when the
-    // link is gone or the packet is malformed (the session is lost either way).
-    bool receive(Packet &packet, Milliseconds wait);
+    // The next whole packet; false when it was not whole by `deadline` (a
+    // later call goes on with the bytes that came). With no deadline, a
+    // packet that has begun must be whole within a few seconds of its first
+    // byte. Throws Failure when the link is gone, silent inside a packet or
+    // the packet is malformed (the session is lost either way).
+    bool receive(Packet &packet, Clock::time_point deadline);
+
+    // Bytes from the server wait to be read. Never waits.
+    bool hasInput() const;
 
     // The payload of a DATA packet, the break or reset of a MARKER.
     thinwire::ns::DataView dataOf(const Packet &packet) const;
@@ -53,12 +70,31 @@ public:
     // Any thread.
     void sendBreak() noexcept;
     // Answers the server's break marker (a MARKER asking for a reset).
-    void sendReset();
+    void sendReset(Clock::time_point deadline);
 
     // Tells the server the session ends (a DATA packet with the end-of-file
     // flag) as well as the link allows, then closes the link. Never waits
     // for an answer.
     void close() noexcept;
+
+    // Cuts what the link delivers into whole packets, with the deadlines above.
+    class PacketReader
+    {
+    public:
+        explicit PacketReader(TcpLink &link);
+        void setLengthWidth(thinwire::ns::LengthWidth width) { m_stream.setLengthWidth(width); }
+        // As NetChannel::receive, but a malformed header throws WireError.
+        bool next(Packet &packet, Clock::time_point deadline);
+        // Bytes received that are no whole packet yet.
+        thinwire::ByteView unread() const { return m_stream.unread(); }
+        std::size_t pending() const { return m_stream.pending(); }
+
+    private:
+        TcpLink &m_link;
+        thinwire::ns::PacketStream m_stream;
+        thinwire::Bytes m_scratch;
+        std::optional<Clock::time_point> m_began; // the first byte of the packet under way
+    };
 
 private:
     NetChannel(std::unique_ptr<TcpLink> link, const thinwire::ns::AcceptReply &accept);
@@ -67,6 +103,5 @@ private:
     thinwire::ns::LengthWidth m_width;
     std::uint32_t m_sdu;
     bool m_endOfRequest;
-    thinwire::ns::PacketStream m_incoming; // received bytes cut into packets
-    thinwire::Bytes m_scratch;             // what one read from the link brings
+    PacketReader m_reader;
 };

@@ -1,12 +1,17 @@
 // Plain POSIX sockets rather than QTcpSocket: a QObject socket belongs to one
 // thread, and the break must be written from another while the worker waits.
+// The socket stays non-blocking, so that no write waits past its deadline;
+// every wait is a poll() on the socket and the interrupt's descriptor.
 #include "TcpLink.h"
 
+#include "OracleMessages.h"
 #include "ThinFailure.h"
 #include "ThinTexts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -17,37 +22,100 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = TcpLink::Clock;
+
+// How often a name lookup, which no descriptor reports, is looked at for
+// its end, the deadline and the interrupt.
+constexpr std::chrono::milliseconds lookupPoll{25};
 
 int remainingMs(Clock::time_point deadline)
 {
+    if (deadline == TcpLink::never)
+        return -1;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? int(left) : 0;
+    return int(std::clamp<long long>(left, 0, 24 * 3600 * 1000));
 }
 
-// Waits until `fd` is writable (the connect finished, well or not) or the
-// deadline passes; the connect's outcome, or ETIMEDOUT.
-int finishConnect(int fd, Clock::time_point deadline)
+enum class Waited { Ready, TimedOut, Interrupted, Failed };
+
+// Waits for `events` on `fd` until `deadline`, or until `interrupt` is raised.
+Waited waitFor(int fd, short events, Clock::time_point deadline, const Interrupt *interrupt) noexcept
 {
-    pollfd waiting{fd, POLLOUT, 0};
+    if (interrupt && interrupt->raised())
+        return Waited::Interrupted;
+    pollfd waiting[2] = {{fd, events, 0}, {interrupt ? interrupt->descriptor() : -1, POLLIN, 0}};
     for (;;) {
-        const int ready = ::poll(&waiting, 1, remainingMs(deadline));
+        const int ready = ::poll(waiting, 2, remainingMs(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return Waited::Failed;
+        if (interrupt && interrupt->raised())
+            return Waited::Interrupted;
         if (ready == 0)
-            return ETIMEDOUT;
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        int error = 0;
-        socklen_t size = sizeof error;
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
-        return error;
+            return Waited::TimedOut;
+        if (waiting[0].revents != 0)
+            return Waited::Ready;
     }
 }
 
-// A connected socket to `address`, blocking again, or -1 with the reason in `error`.
-int connectTo(const addrinfo &address, Clock::time_point deadline, int &error)
+Failure cancelled()
+{
+    return thinFailure(oracleMessage(1013));
+}
+
+// The addresses `host` resolves to; waits no longer than the deadline or the
+// interrupt. A lookup that cannot be called off is left to end on its own,
+// its few bytes with it.
+addrinfo *lookUp(const QString &host, quint16 port, Clock::time_point deadline, const Interrupt *interrupt)
+{
+    struct Lookup
+    {
+        QByteArray name;
+        QByteArray service;
+        addrinfo hints{};
+        gaicb request{};
+    };
+    auto lookup = std::make_unique<Lookup>();
+    lookup->name = host.toUtf8();
+    lookup->service = QByteArray::number(port);
+    lookup->hints.ai_family = AF_UNSPEC;
+    lookup->hints.ai_socktype = SOCK_STREAM;
+    lookup->request.ar_name = lookup->name.constData();
+    lookup->request.ar_service = lookup->service.constData();
+    lookup->request.ar_request = &lookup->hints;
+    gaicb *requests[] = {&lookup->request};
+    if (::getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr) != 0)
+        throw thinFailure(ThinTexts::hostNotFound(host));
+    for (;;) {
+        const int status = ::gai_error(&lookup->request);
+        if (status == 0 && lookup->request.ar_result)
+            return lookup->request.ar_result;
+        if (status != EAI_INPROGRESS)
+            throw thinFailure(ThinTexts::hostNotFound(host));
+        const bool interrupted = interrupt && interrupt->raised();
+        if (interrupted || Clock::now() >= deadline) {
+            if (::gai_cancel(&lookup->request) == EAI_CANCELED)
+                ; // called off: nothing of it is written any more
+            else if (::gai_error(&lookup->request) == EAI_INPROGRESS)
+                (void)lookup.release(); // still running: it writes into the request when it ends
+            else if (lookup->request.ar_result)
+                ::freeaddrinfo(lookup->request.ar_result);
+            if (interrupted)
+                throw cancelled();
+            throw thinFailure(ThinTexts::connectTimedOut(host, port));
+        }
+        const auto wait = std::min<Clock::duration>(lookupPoll, deadline - Clock::now());
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+        const timespec step{seconds.count(), long(std::chrono::nanoseconds(wait - seconds).count())};
+        const gaicb *waiting[] = {&lookup->request};
+        ::gai_suspend(waiting, 1, &step);
+    }
+}
+
+// A connected non-blocking socket to `address`, or -1 with the reason in
+// `error` (ETIMEDOUT at the deadline, ECANCELED on the interrupt).
+int connectTo(const addrinfo &address, Clock::time_point deadline, const Interrupt *interrupt, int &error)
 {
     const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
                             address.ai_protocol);
@@ -56,13 +124,22 @@ int connectTo(const addrinfo &address, Clock::time_point deadline, int &error)
         return -1;
     }
     error = ::connect(fd, address.ai_addr, address.ai_addrlen) == 0 ? 0 : errno;
-    if (error == EINPROGRESS)
-        error = finishConnect(fd, deadline);
+    if (error == EINPROGRESS) {
+        switch (waitFor(fd, POLLOUT, deadline, interrupt)) {
+        case Waited::Ready: {
+            socklen_t size = sizeof error;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            break;
+        }
+        case Waited::TimedOut: error = ETIMEDOUT; break;
+        case Waited::Interrupted: error = ECANCELED; break;
+        case Waited::Failed: error = errno; break;
+        }
+    }
     if (error != 0) {
         ::close(fd);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return fd;
@@ -70,25 +147,20 @@ int connectTo(const addrinfo &address, Clock::time_point deadline, int &error)
 
 } // namespace
 
-TcpLink::TcpLink(const QString &host, quint16 port, Milliseconds timeout)
+TcpLink::TcpLink(const QString &host, quint16 port, Clock::time_point deadline, std::shared_ptr<Interrupt> interrupt)
+    : m_interrupt(std::move(interrupt))
 {
-    const Clock::time_point deadline = Clock::now() + timeout;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    const QByteArray hostName = host.toUtf8();
-    const QByteArray service = QByteArray::number(port);
-    if (::getaddrinfo(hostName.constData(), service.constData(), &hints, &found) != 0 || !found)
-        throw thinFailure(ThinTexts::hostNotFound(host));
+    addrinfo *found = lookUp(host, port, deadline, m_interrupt.get());
     int error = 0;
-    for (const addrinfo *address = found; address && m_socket < 0 && remainingMs(deadline) > 0;
+    for (const addrinfo *address = found; address && m_socket < 0 && error != ECANCELED && Clock::now() < deadline;
          address = address->ai_next)
-        m_socket = connectTo(*address, deadline, error);
+        m_socket = connectTo(*address, deadline, m_interrupt.get(), error);
     ::freeaddrinfo(found);
     if (m_socket >= 0)
         return;
-    if (error == ETIMEDOUT || remainingMs(deadline) == 0)
+    if (error == ECANCELED)
+        throw cancelled();
+    if (error == ETIMEDOUT || Clock::now() >= deadline)
         throw thinFailure(ThinTexts::connectTimedOut(host, port));
     throw thinFailure(ThinTexts::noListener(host, port));
 }
@@ -98,12 +170,18 @@ TcpLink::~TcpLink()
     close();
 }
 
-bool TcpLink::writeAll(thinwire::ByteView bytes) noexcept
+bool TcpLink::writeAll(thinwire::ByteView bytes, Clock::time_point deadline) noexcept
 {
     while (!bytes.empty() && m_socket >= 0) {
         const ssize_t written = ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The interrupt does not end a write: half a packet would be left on the link.
+            if (waitFor(m_socket, POLLOUT, deadline, nullptr) != Waited::Ready)
+                return false;
+            continue;
+        }
         if (written <= 0)
             return false;
         bytes = bytes.subspan(std::size_t(written));
@@ -111,7 +189,7 @@ bool TcpLink::writeAll(thinwire::ByteView bytes) noexcept
     return bytes.empty();
 }
 
-void TcpLink::flushPending(bool locked) noexcept
+void TcpLink::flushPending(bool locked, Clock::time_point deadline) noexcept
 {
     while (m_hasPending) {
         std::unique_lock writing(m_writeLock, std::defer_lock);
@@ -123,22 +201,23 @@ void TcpLink::flushPending(bool locked) noexcept
             pending.swap(m_pending);
             m_hasPending = false;
         }
-        writeAll(pending);
+        if (!writeAll(pending, deadline) && m_socket >= 0)
+            ::shutdown(m_socket, SHUT_RDWR);
         if (locked)
             return;
     }
 }
 
-void TcpLink::send(thinwire::ByteView bytes)
+void TcpLink::send(thinwire::ByteView bytes, Clock::time_point deadline)
 {
     bool written = false;
     {
         const std::lock_guard writing(m_writeLock);
-        written = writeAll(bytes);
-        flushPending(true);
+        written = writeAll(bytes, deadline);
+        flushPending(true, deadline);
     }
     // An urgent write may have come between the flush and the unlock.
-    flushPending(false);
+    flushPending(false, Clock::now());
     if (!written)
         throw linkLost();
 }
@@ -150,29 +229,33 @@ void TcpLink::sendUrgent(thinwire::ByteView bytes) noexcept
         m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
         m_hasPending = true;
     }
-    flushPending(false);
+    flushPending(false, Clock::now());
 }
 
-std::size_t TcpLink::receive(char *into, std::size_t capacity, Milliseconds wait)
+std::size_t TcpLink::receive(char *into, std::size_t capacity, Clock::time_point deadline)
 {
     if (m_socket < 0)
         throw linkLost();
-    pollfd waiting{m_socket, POLLIN, 0};
     for (;;) {
-        const int ready = ::poll(&waiting, 1, wait.count() < 0 ? -1 : int(wait.count()));
-        if (ready == 0)
-            return 0;
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            throw linkLost();
+        switch (waitFor(m_socket, POLLIN, deadline, m_interrupt.get())) {
+        case Waited::Ready: break;
+        case Waited::TimedOut: return 0;
+        case Waited::Interrupted: throw cancelled();
+        case Waited::Failed: throw linkLost();
+        }
         const ssize_t received = ::recv(m_socket, into, capacity, 0);
-        if (received < 0 && errno == EINTR)
+        if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (received <= 0)
             throw linkLost();
         return std::size_t(received);
     }
+}
+
+bool TcpLink::hasInput() const
+{
+    pollfd waiting{m_socket, POLLIN, 0};
+    return m_socket >= 0 && ::poll(&waiting, 1, 0) > 0;
 }
 
 void TcpLink::close() noexcept

@@ -26,6 +26,13 @@ namespace oracletype = thinwire::ttc::oracletype;
 
 constexpr std::uint8_t nationalForm = 2; // character set form of NCHAR and NVARCHAR2
 
+// The most columns a select list has (tables and views with extended
+// columns); a describe announcing more is not from a server.
+constexpr std::uint32_t maximumColumns = 4096;
+// The longest value of any type this session shows: 32,767 bytes (an
+// extended VARCHAR2 or RAW), which a national text's conversion may grow.
+constexpr std::size_t longestValue = 4 * 32767;
+
 ThinColumn::Form formOf(std::uint8_t type, std::uint8_t characterSetForm)
 {
     switch (type) {
@@ -136,6 +143,8 @@ SelectList readSelectList(ByteReader &reader, std::uint8_t fieldVersion, std::ui
     SelectList list;
     reader.takeUb4(); // longest row
     const std::uint32_t count = reader.takeUb4();
+    if (count > maximumColumns)
+        throw thinwire::WireError("a describe of " + std::to_string(count) + " columns");
     if (count > 0)
         reader.skip(1);
     list.fields.resize(count);
@@ -166,6 +175,8 @@ void readValue(ByteReader &reader, const ThinColumn &column, CellValue &value)
     if (length == thinwire::ttc::longLengthMark) {
         value.gathered.clear();
         for (std::uint32_t chunk = reader.takeUb4(); chunk != 0; chunk = reader.takeUb4()) {
+            if (chunk > longestValue - value.gathered.size())
+                throw thinwire::WireError("cell: a value of more than " + std::to_string(longestValue) + " bytes");
             const thinwire::ByteView part = reader.takeBytes(chunk);
             value.gathered.insert(value.gathered.end(), part.begin(), part.end());
         }

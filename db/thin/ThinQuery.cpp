@@ -8,6 +8,7 @@
 #include "ThinColumns.h"
 #include "ThinFailure.h"
 #include "TtcCapabilities.h"
+#include "WireError.h"
 
 #include <QElapsedTimer>
 
@@ -47,8 +48,9 @@ public:
             readRowHeader(reader);
             return Handled::Read;
         case ttc::message::bitVector: {
+            requireDescribe("a bit vector");
             reader.takeUb2(); // columns sent
-            const thinwire::ByteView bits = reader.takeBytes((m_list.columns.size() + 7) / 8);
+            const thinwire::ByteView bits = reader.takeBytes(bitVectorSize());
             m_bitVector.assign(bits.begin(), bits.end());
             return Handled::Read;
         }
@@ -63,18 +65,36 @@ public:
         }
     }
 
+    // Before each call: rows the call may bring.
+    void startCall(std::uint32_t rowsAsked)
+    {
+        m_rowsLeft = rowsAsked;
+    }
+
     QueryResult result;
     std::optional<QString> unsupported;
 
 private:
+    void requireDescribe(const char *what) const
+    {
+        if (!m_described)
+            throw thinwire::WireError(std::string(what) + " before the describe");
+    }
+
+    std::size_t bitVectorSize() const { return (m_list.columns.size() + 7) / 8; }
+
+    // A second describe would drop the rows read under the first.
     Handled readDescribe(ByteReader &reader)
     {
+        if (m_described)
+            throw thinwire::WireError("a second describe of one statement");
         (void)reader.takeBytesWithLength();
         SelectList list = readSelectList(reader, m_fieldVersion, m_maxStringSize);
         unsupported = list.unsupported;
         result.fields = list.fields;
         result.columns = std::vector<ResultColumn>(list.columns.size());
         m_list = std::move(list);
+        m_described = true;
         return unsupported ? Handled::Abandon : Handled::Read;
     }
 
@@ -90,8 +110,12 @@ private:
             bits = reader.takeBytesWithLength();
         if (reader.takeUb4() > 0)
             (void)reader.takeBytesWithLength(); // rowid
-        if (bits)
+        if (bits) {
+            if (bits->size() < bitVectorSize())
+                throw thinwire::WireError("a bit vector of " + std::to_string(bits->size()) + " bytes for "
+                                          + std::to_string(m_list.columns.size()) + " columns");
             m_bitVector = std::move(*bits);
+        }
     }
 
     bool repeated(std::size_t column) const
@@ -103,6 +127,9 @@ private:
     // short at a packet's end can be read again.
     void readRow(ByteReader &reader)
     {
+        requireDescribe("a row");
+        if (m_rowsLeft == 0)
+            throw thinwire::WireError("more rows than the call asked for");
         m_values.resize(m_list.columns.size());
         for (std::size_t column = 0; column < m_list.columns.size(); ++column) {
             if (!repeated(column))
@@ -118,6 +145,7 @@ private:
                 cells.append(cells.bytes(cells.rowCount() - 1).toByteArray());
         }
         m_bitVector.clear();
+        --m_rowsLeft;
     }
 
     static void skipReturnParameters(ByteReader &reader)
@@ -133,6 +161,8 @@ private:
     std::uint8_t m_fieldVersion;
     std::uint32_t m_maxStringSize;
     SelectList m_list;
+    bool m_described = false;
+    std::uint32_t m_rowsLeft = 0;
     thinwire::Bytes m_bitVector;
     std::vector<CellValue> m_values; // the row being read, kept for its buffers
 };
@@ -218,16 +248,22 @@ private:
     std::vector<std::uint32_t> &m_toClose;
 };
 
-// True when rows are left to fetch; throws the call's failure.
-bool moreRows(const CallOutcome &outcome, const RowReader &rows)
+// True when rows are left to fetch; throws the call's failure. An answer
+// whose count of rows or cursor is not the call's belongs to another call:
+// the session is out of step, and no row of it is shown.
+bool moreRows(const CallOutcome &outcome, const RowReader &rows, std::uint32_t cursor)
 {
     if (rows.unsupported)
         throw thinFailure(*rows.unsupported);
-    if (outcome.errorNumber == noDataFound)
-        return false;
-    if (outcome.errorNumber != 0)
+    if (outcome.errorNumber != 0 && outcome.errorNumber != noDataFound)
         throw serverFailure(outcome.errorNumber, outcome.errorText);
-    return true;
+    if (outcome.rowCount != std::uint64_t(rows.result.rowCount()))
+        throw badPacket("answer out of step with its call: the server counts " + std::to_string(outcome.rowCount)
+                        + " rows, " + std::to_string(rows.result.rowCount()) + " came");
+    if (cursor != 0 && outcome.cursorId != 0 && outcome.cursorId != cursor)
+        throw badPacket("answer out of step with its call: cursor " + std::to_string(outcome.cursorId)
+                        + " where " + std::to_string(cursor) + " runs");
+    return outcome.errorNumber != noDataFound;
 }
 
 } // namespace
@@ -254,14 +290,16 @@ QueryResult runThinQuery(TtcExchange &exchange, std::uint32_t maxStringSize, std
     const TtcExchange::Handler handler = [&rows](std::uint8_t type, ByteReader &reader) { return rows(type, reader); };
     CursorKeeper keeper(cursorsToClose);
 
+    rows.startCall(thinFetchArraySize);
     CallOutcome outcome = exchange.call(executeRequest(exchange, cursorsToClose, statement), handler, cancelled);
     keeper.cursor = outcome.cursorId;
     int fetchCalls = 0;
-    for (bool more = moreRows(outcome, rows);; more = moreRows(outcome, rows)) {
+    for (bool more = moreRows(outcome, rows, 0);; more = moreRows(outcome, rows, keeper.cursor)) {
         if (cancelled && cancelled())
             throw cancelledByUser();
         if (!more)
             break;
+        rows.startCall(thinFetchArraySize);
         outcome = exchange.call(fetchRequest(exchange, keeper.cursor), handler, cancelled);
         ++fetchCalls;
     }

@@ -1,6 +1,7 @@
 // The connect timeout bounds each address's TCP connect and NS exchange;
 // the logon's round trips are bounded the same way, so a listener or a
-// server that never answers fails the connect instead of hanging it.
+// server that never answers fails the connect instead of hanging it. The
+// user's cancel reaches every phase through the interrupt every wait watches.
 #include "ThinSession.h"
 
 #include "ConnectTarget.h"
@@ -25,14 +26,14 @@ constexpr unsigned logoffWaitMs = 2000;
 
 } // namespace
 
-ThinSession::ThinSession(const LogonSettings &settings)
+ThinSession::ThinSession(const LogonSettings &settings, std::shared_ptr<Interrupt> interrupt)
 {
     QElapsedTimer timer;
     timer.start();
     const ConnectTarget target = resolveConnectTarget(settings.database, ConnectEnvironment::current());
     const Milliseconds connectTimeout =
         settings.callTimeout > 0 ? Milliseconds(settings.callTimeout) : defaultConnectTimeout;
-    m_exchange = std::make_unique<TtcExchange>(NetChannel::open(target, connectTimeout));
+    m_exchange = std::make_unique<TtcExchange>(NetChannel::open(target, connectTimeout, interrupt));
     try {
         m_exchange->setCallTimeout(unsigned(connectTimeout.count()));
         m_negotiated = negotiate(*m_exchange);
@@ -44,6 +45,8 @@ ThinSession::ThinSession(const LogonSettings &settings)
         m_exchange->close();
         throw;
     }
+    // From here on a cancel breaks the running call and keeps the session.
+    m_exchange->setInterrupt(nullptr);
     m_exchange->setCallTimeout(settings.callTimeout);
     m_open = true;
     if (!m_logonWarning.isEmpty())
@@ -72,6 +75,9 @@ QueryResult ThinSession::run(const QByteArray &statement, const std::function<bo
         throw badPacket(error.what()); // only Failure may leave the session
     } catch (const Failure &failure) {
         m_lost = failure.sessionLost();
+        throw;
+    } catch (...) {
+        m_lost = true; // where the answer stopped is unknown: no logoff on it
         throw;
     }
 }
@@ -108,7 +114,7 @@ void ThinSession::close()
     qCInfo(dbSql) << "session closed";
 }
 
-std::shared_ptr<ServerSession> logOnThin(const LogonSettings &settings)
+std::shared_ptr<ServerSession> logOnThin(const LogonSettings &settings, std::shared_ptr<Interrupt> interrupt)
 {
-    return std::make_shared<ThinSession>(settings);
+    return std::make_shared<ThinSession>(settings, std::move(interrupt));
 }

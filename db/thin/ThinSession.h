@@ -6,6 +6,7 @@
 // writes a break marker on the link, see TcpLink for the locking).
 #pragma once
 
+#include "Interrupt.h"
 #include "LogonSettings.h"
 #include "ServerSession.h"
 #include "TtcCapabilities.h"
@@ -19,8 +20,10 @@ class ThinSession final : public ServerSession
 public:
     // Connects to where `settings.database` points (an Easy Connect text or
     // a tnsnames.ora alias), negotiates and logs on. Throws Failure and
-    // holds nothing on any failure.
-    explicit ThinSession(const LogonSettings &settings);
+    // holds nothing on any failure. Once `interrupt` is raised, whatever
+    // phase the connect is in ends at once with ORA-01013 and its socket is
+    // closed.
+    ThinSession(const LogonSettings &settings, std::shared_ptr<Interrupt> interrupt);
     // Closes a session still open as close() does, its failure only logged.
     ~ThinSession() override;
 
@@ -41,4 +44,4 @@ private:
 };
 
 // Logs on along the thin path. Worker thread, like every call on the session.
-std::shared_ptr<ServerSession> logOnThin(const LogonSettings &settings);
+std::shared_ptr<ServerSession> logOnThin(const LogonSettings &settings, std::shared_ptr<Interrupt> interrupt);

@@ -130,6 +130,37 @@ inline QString tooManyRedirects()
 {
     return QStringLiteral("ORA-12564: el listener redirigió la conexión demasiadas veces");
 }
+inline QString tooManyResends()
+{
+    return QStringLiteral("ORA-12564: el listener pidió repetir la conexión demasiadas veces");
+}
+// A REDIRECT whose address is not one: the listener's fault, not the user's text.
+inline QString badRedirect(const QString &host, quint16 port, const QString &address, const QString &problem)
+{
+    return QStringLiteral("ORA-12592: el listener de %1, puerto %2, redirigió la conexión a una dirección mal "
+                          "formada, «%3»: %4")
+        .arg(host)
+        .arg(port)
+        .arg(address, problem);
+}
+// The peer answered the CONNECT with bytes that are no Oracle Net packet (an
+// SSH or HTTP server, say); `start`: the first bytes it sent, as printable text.
+inline QString notAListener(const QString &host, quint16 port, const QString &start)
+{
+    return QStringLiteral("ORA-12592: en %1, puerto %2, no responde un listener de Oracle: su respuesta empieza "
+                          "por «%3»; compruebe el servidor y el puerto")
+        .arg(host)
+        .arg(port)
+        .arg(start);
+}
+// The call timeout struck: the call was broken off and the session stays
+// open. The same code as the client library's, in words for a session
+// without OCI.
+inline QString callTimedOut(unsigned milliseconds)
+{
+    return QStringLiteral("ORA-03156: la llamada al servidor superó el tiempo límite de %1 ms y se interrumpió")
+        .arg(milliseconds);
+}
 inline QString encryptionDemanded()
 {
     return QStringLiteral("ORA-12660: el servidor exige cifrado o integridad de red nativos, que el modo thin no "

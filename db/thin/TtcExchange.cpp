@@ -1,18 +1,21 @@
-// A response may span many DATA packets and a message may span two of them:
+// A response may span many DATA packets and a message may span many of them:
 // the payloads gather in one buffer, each message is read from its start,
-// and a message cut short at the buffer's end is read again once the next
-// packet is in. Only the bytes of finished messages are dropped.
+// and a message cut short at the buffer's end is read again once enough
+// bytes are in. Only the bytes of finished messages are dropped. Every wait
+// of a call ends at a deadline fixed when it starts (the call timeout, then
+// the time the server has to answer a break): bytes arriving never move it.
 #include "TtcExchange.h"
 
 #include "DbLogging.h"
-#include "OracleMessages.h"
 #include "ThinFailure.h"
+#include "ThinTexts.h"
 #include "TtcCapabilities.h"
 #include "TtcLimits.h"
 #include "WireError.h"
 #include "WireText.h"
 
 #include <chrono>
+#include <optional>
 
 namespace ns = thinwire::ns;
 using thinwire::ByteReader;
@@ -22,10 +25,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Milliseconds = TtcExchange::Milliseconds;
 
-// How long the server has to answer a break the session sent itself (the
-// call timeout struck, or the response could not be read on): past it, the
-// link is taken for lost.
-constexpr Milliseconds resetWait{5000};
+// How long the server has to answer a break (its marker, the reset, the
+// answer to the break): past it, the link is taken for lost, so that a
+// cancel or a call timeout frees the worker within about this time.
+constexpr Milliseconds resetWait{1000};
+// How long a request may take to go out when the call has no timeout.
+constexpr Milliseconds sendWait{30000};
+// Markers a call may bring: a break answered, with the resets some servers
+// repeat. More is a server that will not stop.
+constexpr int maximumMarkers = 32;
 
 void skipChunked(ByteReader &reader)
 {
@@ -199,16 +207,32 @@ public:
             bool last = false;
             try {
                 last = readMessage(reader);
-            } catch (const thinwire::WireCutShort &) {
-                return false; // the rest of the message is in a packet still to come
+            } catch (const thinwire::WireCutShort &cut) {
+                // The rest of the message is in packets still to come.
+                m_needed = m_start + cut.neededEnd();
+                m_tried = m_buffer.size() - m_start;
+                return false;
             } catch (const thinwire::WireError &error) {
                 throw badPacket(error.what());
             }
             m_start += reader.position();
+            m_needed = 0;
+            m_tried = 0;
             if (last)
                 return true;
         }
         return false;
+    }
+
+    // Whether a message cut short is worth reading again now: not before the
+    // bytes it needs are in, and then once what came since the last try at
+    // least doubled it, or nothing more is on its way. So a message spread
+    // over many packets is read a few times, not once per packet.
+    bool worthReading(const NetChannel &channel) const
+    {
+        if (m_buffer.size() < m_needed)
+            return false;
+        return m_buffer.size() - m_start >= 2 * m_tried || !channel.hasInput();
     }
 
     void add(thinwire::ByteView payload)
@@ -216,16 +240,22 @@ public:
         // Finished messages' bytes go once they are most of the buffer.
         if (m_start > m_buffer.size() / 2) {
             m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(m_start));
+            m_needed -= std::min(m_needed, m_start);
             m_start = 0;
         }
         m_buffer.insert(m_buffer.end(), payload.begin(), payload.end());
     }
+
+    // Bytes after the message that ended the answer.
+    bool hasLeftover() const { return m_start < m_buffer.size(); }
 
     // After a reset the server starts its answer afresh.
     void discard()
     {
         m_buffer.clear();
         m_start = 0;
+        m_needed = 0;
+        m_tried = 0;
         abandoned = false;
     }
 
@@ -278,7 +308,9 @@ private:
     TtcExchange &m_exchange;
     const Handler &m_handler;
     thinwire::Bytes m_buffer;
-    std::size_t m_start = 0;
+    std::size_t m_start = 0;  // where the next message begins
+    std::size_t m_needed = 0; // the buffer holds no whole message before this size
+    std::size_t m_tried = 0;  // the unread bytes when the message was last tried
 };
 
 TtcExchange::TtcExchange(std::unique_ptr<NetChannel> channel) : m_channel(std::move(channel)) {}
@@ -325,8 +357,13 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
         }
     } scope(*this);
 
+    requireQuiet("before the request");
+    m_answerBytes = 0;
+    m_markers = 0;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = m_callTimeout.count() > 0 ? start + m_callTimeout : NetChannel::never;
     const bool cancelledAlready = cancelled && cancelled();
-    m_channel->send(request);
+    m_channel->send(request, deadline == NetChannel::never ? start + sendWait : deadline);
     {
         const std::lock_guard lock(m_breakLock);
         m_requestOut = true;
@@ -337,22 +374,24 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
     }
 
     Response response(*this, handler);
-    const Clock::time_point start = Clock::now();
     bool timedOut = false;
     bool breakAnswered = false; // the server's break marker came during this call
+    // Once the session breaks the call itself, the server has resetWait to
+    // answer, however many bytes it still sends.
+    std::optional<Clock::time_point> breakDeadline;
+    const auto breakOff = [&] {
+        if (!breakDeadline)
+            breakDeadline = Clock::now() + resetWait;
+        breakCall();
+    };
     for (;;) {
-        Milliseconds wait{-1};
-        if (timedOut || response.abandoned)
-            wait = resetWait;
-        else if (m_callTimeout.count() > 0)
-            wait = std::max(Milliseconds(0), m_callTimeout - std::chrono::duration_cast<Milliseconds>(Clock::now() - start));
         NetChannel::Packet packet;
-        if (!m_channel->receive(packet, wait)) {
-            if (timedOut || response.abandoned)
+        if (!receive(packet, breakDeadline ? *breakDeadline : deadline)) {
+            if (breakDeadline)
                 throw linkSilent();
             qCInfo(dbSql) << "call timeout of" << m_callTimeout.count() << "ms: breaking the call";
             timedOut = true;
-            breakCall();
+            breakOff();
             continue;
         }
         switch (packet.header.type) {
@@ -361,22 +400,27 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
             if (response.abandoned)
                 continue;
             response.add(payload);
+            if (!response.worthReading(*m_channel))
+                continue;
             if (!response.readMessages()) {
                 if (response.abandoned)
-                    breakCall();
+                    breakOff();
                 continue;
             }
+            if (response.hasLeftover())
+                throw badPacket("answer out of step with its call: bytes after its end");
             if (answerIsWhole(breakAnswered))
                 settleLateBreak();
+            requireQuiet("after the answer");
             if (timedOut)
-                throw thinFailure(oracleMessage(3156));
+                throw thinFailure(ThinTexts::callTimedOut(unsigned(m_callTimeout.count())));
             return response.outcome;
         }
         case ns::PacketType::Marker: {
             // The server took a break: a reset, then its answer anew.
             if (m_channel->markerOf(packet).data == ns::marker::reset)
                 continue;
-            resetAfterBreak();
+            resetAfterBreak(breakDeadline ? *breakDeadline : Clock::now() + resetWait);
             breakAnswered = true;
             response.discard();
             continue;
@@ -387,12 +431,39 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
     }
 }
 
+bool TtcExchange::receive(NetChannel::Packet &packet, Clock::time_point deadline)
+{
+    if (!m_channel->receive(packet, deadline))
+        return false;
+    m_answerBytes += packet.bytes.size();
+    if (m_answerBytes > maximumAnswerBytes)
+        throw badPacket("an answer of more than " + std::to_string(maximumAnswerBytes >> 20) + " MiB");
+    if (packet.header.type == ns::PacketType::Marker && ++m_markers > maximumMarkers)
+        throw badPacket("more than " + std::to_string(maximumMarkers) + " markers in one answer");
+    return true;
+}
+
 thinwire::ByteView TtcExchange::payloadOf(const NetChannel::Packet &packet) const
 {
     const ns::DataView data = m_channel->dataOf(packet);
     if (data.dataFlags & ns::dataflag::endOfFile)
         throw linkLost();
     return data.payload;
+}
+
+// The bytes could be the server's goodbye: reading them tells that apart
+// from an answer that belongs to no call.
+void TtcExchange::requireQuiet(const char *where)
+{
+    if (!m_channel->hasInput())
+        return;
+    NetChannel::Packet packet;
+    if (!m_channel->receive(packet, Clock::now() + resetWait))
+        throw linkSilent();
+    if (packet.header.type == ns::PacketType::Data)
+        (void)payloadOf(packet);
+    throw badPacket(std::string("answer out of step with its call: packet type ")
+                    + std::to_string(int(packet.header.type)) + " " + where);
 }
 
 bool TtcExchange::answerIsWhole(bool breakAnswered)
@@ -402,12 +473,13 @@ bool TtcExchange::answerIsWhole(bool breakAnswered)
     return m_breakSent && !breakAnswered;
 }
 
-void TtcExchange::resetAfterBreak()
+// Data the server sent before it saw the break is dropped on the way.
+void TtcExchange::resetAfterBreak(Clock::time_point deadline)
 {
-    m_channel->sendReset();
+    m_channel->sendReset(deadline);
     NetChannel::Packet packet;
     for (;;) {
-        if (!m_channel->receive(packet, resetWait))
+        if (!receive(packet, deadline))
             throw linkSilent();
         if (packet.header.type == ns::PacketType::Marker && m_channel->markerOf(packet).data == ns::marker::reset)
             return;
@@ -421,22 +493,25 @@ void TtcExchange::resetAfterBreak()
 // that answer for its own.
 void TtcExchange::settleLateBreak()
 {
+    const Clock::time_point deadline = Clock::now() + resetWait;
     NetChannel::Packet packet;
-    if (!m_channel->receive(packet, resetWait))
+    if (!receive(packet, deadline))
         throw linkSilent();
     if (packet.header.type != ns::PacketType::Marker)
         throw badPacket("packet type " + std::to_string(int(packet.header.type)) + " where a break marker belongs");
     if (m_channel->markerOf(packet).data != ns::marker::reset)
-        resetAfterBreak();
+        resetAfterBreak(deadline);
     const Handler noHandler;
     Response answer(*this, noHandler);
     for (;;) {
-        if (!m_channel->receive(packet, resetWait))
+        if (!receive(packet, deadline))
             throw linkSilent();
+        if (packet.header.type == ns::PacketType::Marker && m_channel->markerOf(packet).data == ns::marker::reset)
+            continue;
         if (packet.header.type != ns::PacketType::Data)
             throw badPacket("packet type " + std::to_string(int(packet.header.type)) + " in the answer to a break");
         answer.add(payloadOf(packet));
-        if (answer.readMessages())
+        if (answer.worthReading(*m_channel) && answer.readMessages())
             break;
     }
     qCInfo(dbSql) << "a break reached the server after its answer; its answer to the break, ORA-"

@@ -56,10 +56,12 @@ public:
 
     // Sends `request` and reads its whole response. Returns how it ended.
     // Throws Failure when the link is lost or silent, the response breaks
-    // the protocol, or the call timeout struck (the same text as the client
-    // library's, ORA-03156; the session stays usable). When `cancelled`
-    // already says so as the call starts, the call is broken as soon as its
-    // request is out, as a breakCall() then would.
+    // the protocol or is out of step with the call (bytes before the request
+    // or after the answer), the answer grows past maximumAnswerBytes, or the
+    // call timeout struck (ORA-03156; the session stays usable when the
+    // server answers the break). When `cancelled` already says so as the
+    // call starts, the call is broken as soon as its request is out, as a
+    // breakCall() then would.
     CallOutcome call(thinwire::ByteView request, const Handler &handler, const std::function<bool()> &cancelled = {});
 
     // Adds a function call's header to `writer`: message type, function
@@ -79,6 +81,14 @@ public:
     // Round trips longer than this are broken and fail (0: no limit).
     void setCallTimeout(unsigned milliseconds) { m_callTimeout = Milliseconds(milliseconds); }
 
+    // The interrupt every wait watches until the logon is done; null: none.
+    void setInterrupt(std::shared_ptr<Interrupt> interrupt) { m_channel->setInterrupt(std::move(interrupt)); }
+
+    // The most bytes one call's answer may bring, packets and all: far more
+    // than 100 rows of any view, far less than a server that streams without
+    // end could fill memory with.
+    static constexpr std::size_t maximumAnswerBytes = 32u << 20;
+
     // Breaks the running call; harmless when none runs. Any thread.
     void breakCall() noexcept;
 
@@ -87,17 +97,23 @@ public:
 
 private:
     class Response;
+    using Clock = NetChannel::Clock;
 
+    // The next packet by `deadline`, counted against the call's answer bytes.
+    bool receive(NetChannel::Packet &packet, Clock::time_point deadline);
     // The payload of a DATA packet; throws the lost session when the server
     // marked it the end of the connection.
     thinwire::ByteView payloadOf(const NetChannel::Packet &packet) const;
+    // Throws the lost session when the server sent bytes no call asked for.
+    void requireQuiet(const char *where);
     // Called once the call's answer is whole: no break goes out for it from
     // now on. True when one went out that the server did not answer during
     // the call: it reached the server after the answer.
     bool answerIsWhole(bool breakAnswered);
-    // Answers the server's break marker with a reset and waits for the
-    // server's reset; the server's answer to the break comes next.
-    void resetAfterBreak();
+    // Answers the server's break marker with a reset and waits, until
+    // `deadline`, for the server's reset; the server's answer to the break
+    // comes next.
+    void resetAfterBreak(Clock::time_point deadline);
     // Reads the server's handling of a break that came after its answer.
     void settleLateBreak();
 
@@ -106,6 +122,8 @@ private:
     std::uint8_t m_fieldVersion = 0;
     bool m_endOfRequest = false;
     Milliseconds m_callTimeout{0};
+    std::size_t m_answerBytes = 0; // of the running call
+    int m_markers = 0;             // of the running call
     // A break is sent only while a call runs, and only once the call's
     // request is out, so that it never lands inside it: one that comes while
     // the request is being sent waits for it. One that reaches the server

@@ -8,6 +8,7 @@
 #include "db/StandinFixture.h"
 #include "TZReadOnlyQuery.h"
 #include "ThinServer.h"
+#include "ThinTexts.h"
 #include "WorkerSession.h"
 
 #include <QElapsedTimer>
@@ -208,7 +209,7 @@ void tst_ThinSession::slowCallEnds_data()
     QTest::newRow("break in the execute") << "executeDelayMs:v$session=60000"
                                           << "execute " + MonitoringStatements::sessionsByUser.first() << 0u << 1013
                                           << cancelled;
-    QTest::newRow("call timeout") << slowFetch << "" << 200u << 3156 << "SQL Error: ORA-03156: OCI call timed out";
+    QTest::newRow("call timeout") << slowFetch << "" << 200u << 3156 << "SQL Error: " + ThinTexts::callTimedOut(200);
 }
 
 void tst_ThinSession::slowCallEnds()

@@ -50,9 +50,11 @@ class tst_ThinWindow : public WindowFixture
                 grid->setCurrentIndex(model->index(row, 2));
         }
         const auto *text = form->findChild<QPlainTextEdit *>(QStringLiteral("sentenciaSesion"));
-        QTest::qWaitFor([text] {
-            return text->toPlainText() != Texts::noSessionSelected() && text->toPlainText() != Texts::readingStatement();
-        });
+        if (!QTest::qWaitFor([text] {
+                return text->toPlainText() != Texts::noSessionSelected()
+                    && text->toPlainText() != Texts::readingStatement();
+            }))
+            return {};
         shown.statement = text->toPlainText();
 
         button()->click();

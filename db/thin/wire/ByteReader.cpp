@@ -13,7 +13,8 @@ void ByteReader::require(std::size_t count, const char *what) const
 {
     if (count > remaining())
         throw WireCutShort(std::string(what) + ": " + std::to_string(count) + " bytes needed at offset "
-                        + std::to_string(m_position) + ", " + std::to_string(remaining()) + " left");
+                        + std::to_string(m_position) + ", " + std::to_string(remaining()) + " left",
+                           m_position + count);
 }
 
 std::uint64_t ByteReader::takeUnsigned(std::size_t width, const char *what)

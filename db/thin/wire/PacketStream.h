@@ -28,6 +28,7 @@ public:
 
     // Bytes received but not yet handed out as a packet.
     std::size_t pending() const { return m_bytes.size() - m_start; }
+    ByteView unread() const { return ByteView(m_bytes).subspan(m_start); }
 
 private:
     Bytes m_bytes;

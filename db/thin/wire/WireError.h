@@ -5,7 +5,9 @@
 // Threads: any.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
+#include <string>
 
 namespace thinwire {
 
@@ -20,7 +22,14 @@ public:
 class WireCutShort : public WireError
 {
 public:
-    using WireError::WireError;
+    WireCutShort(const std::string &what, std::size_t neededEnd) : WireError(what), m_neededEnd(neededEnd) {}
+
+    // Where the bytes must reach, counted from the reader's start, before
+    // the value can be read: a lower bound for the whole message.
+    std::size_t neededEnd() const noexcept { return m_neededEnd; }
+
+private:
+    std::size_t m_neededEnd;
 };
 
 } // namespace thinwire
