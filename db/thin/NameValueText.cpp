@@ -29,12 +29,15 @@ public:
     QString problem;
 
 private:
-    std::nullopt_t fail(const QString &expected)
+    // The reading stops at the first problem; a caller up the nesting does
+    // not replace it.
+    std::nullopt_t failWith(const QString &text)
     {
         if (problem.isEmpty())
-            problem = ThinTexts::expectedAt(expected, m_at);
+            problem = text;
         return std::nullopt;
     }
+    std::nullopt_t fail(const QString &expected) { return failWith(ThinTexts::expectedAt(expected, m_at)); }
 
     void skipBlanks()
     {
@@ -72,7 +75,7 @@ private:
             const QChar quote = m_text[m_at];
             const qsizetype close = m_text.indexOf(quote, m_at + 1);
             if (close < 0)
-                return fail(ThinTexts::unclosedQuote());
+                return failWith(ThinTexts::unclosedQuote(m_at));
             QString literal = m_text.mid(m_at + 1, close - m_at - 1).toString();
             m_at = close + 1;
             return literal;
@@ -95,7 +98,7 @@ private:
     std::optional<NameValue> readPair(int depth)
     {
         if (depth > deepestNesting)
-            return fail(ThinTexts::nestedTooDeep());
+            return failWith(ThinTexts::nestedTooDeep(m_at));
         if (!take(u'('))
             return fail(ThinTexts::openParenthesis());
         std::optional<QString> name = readLiteral();

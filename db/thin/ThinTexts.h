@@ -34,6 +34,34 @@ inline QString tnsFileUnreadable(const QString &path, const QString &reason)
 {
     return QStringLiteral("%1 (no se puede leer: %2)").arg(path, reason);
 }
+// A file that is there but was left unread on purpose; `reason`: one of the texts below.
+inline QString tnsFileSkipped(const QString &path, const QString &reason)
+{
+    return QStringLiteral("%1 (no se lee: %2)").arg(path, reason);
+}
+inline QString tnsIsDirectory() { return QStringLiteral("es un directorio, no un fichero"); }
+inline QString tnsIsFifo() { return QStringLiteral("es una tubería con nombre (FIFO), no un fichero"); }
+inline QString tnsIsSocket() { return QStringLiteral("es un socket, no un fichero"); }
+inline QString tnsIsDevice() { return QStringLiteral("es un dispositivo, no un fichero"); }
+inline QString tnsFileReplaced() { return QStringLiteral("otro fichero ocupó su lugar mientras se abría"); }
+inline QString tnsFileTooLarge(qint64 bytes)
+{
+    return QStringLiteral("ocupa más de %1 MiB, el máximo para un fichero de nombres de servicio")
+        .arg(bytes / (1024 * 1024));
+}
+// `chain`: the file that includes itself again, the files in between, and it once more.
+inline QString tnsIncludeLoop(const QStringList &chain)
+{
+    return QStringLiteral("las IFILE forman un ciclo: %1").arg(chain.join(QStringLiteral(" → ")));
+}
+inline QString tnsIncludedTooDeep(int levels)
+{
+    return QStringLiteral("las IFILE lo anidan a más de %1 niveles").arg(levels);
+}
+inline QString tnsTooManyFiles(int files)
+{
+    return QStringLiteral("las IFILE ya han hecho leer %1 ficheros, el máximo").arg(files);
+}
 
 inline QString malformedConnectText(const QString &text, const QString &problem)
 {
@@ -54,8 +82,15 @@ inline QString closeParenthesis() { return QStringLiteral("«)»"); }
 inline QString equalsSign() { return QStringLiteral("«=»"); }
 inline QString parameterName() { return QStringLiteral("un nombre de parámetro"); }
 inline QString endOfText() { return QStringLiteral("el final del texto"); }
-inline QString unclosedQuote() { return QStringLiteral("una comilla sin cerrar"); }
-inline QString nestedTooDeep() { return QStringLiteral("demasiados paréntesis anidados"); }
+// What is wrong at a place in the text, not something missing there.
+inline QString unclosedQuote(qsizetype position)
+{
+    return QStringLiteral("hay una comilla sin cerrar desde la posición %1").arg(position + 1);
+}
+inline QString nestedTooDeep(qsizetype position)
+{
+    return QStringLiteral("hay demasiados paréntesis anidados en la posición %1").arg(position + 1);
+}
 inline QString notADescription(const QString &name)
 {
     return QStringLiteral("se esperaba (DESCRIPTION=…) y empieza por (%1=…)").arg(name);

@@ -17,5 +17,10 @@ struct TnsEntry
 // over the lines that start with a blank or a parenthesis; '#' starts a
 // comment; "a, b = ..." names two aliases; a later entry replaces an earlier
 // one of the same name. Appends to `searched` one text per file looked at
-// (ThinTexts::tnsFileRead, tnsFileMissing or tnsFileUnreadable).
+// (ThinTexts::tnsFileRead, tnsFileMissing, tnsFileUnreadable or
+// tnsFileSkipped). Only regular files are read (a symbolic link to one is
+// followed), none over 1 MiB, never one that would wait (a FIFO, a device);
+// a file is read once however often it is included, an include back into
+// the chain that led to it is reported as a loop, and IFILE goes 4 levels
+// deep and 32 files far at most. Never blocks on a file.
 std::optional<TnsEntry> findTnsEntry(const QString &path, const QString &alias, QStringList *searched);

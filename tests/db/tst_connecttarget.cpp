@@ -8,14 +8,19 @@
 #include "NsPacket.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+using FileSet = QMap<QString, QByteArray>; // file name: makeFile()'s spec
 
 namespace {
 
@@ -35,6 +40,35 @@ void writeFile(const QString &path, const QByteArray &contents)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(contents), contents.size());
+}
+
+// Makes `name` under `directory` as `spec` says: "<fifo>" a FIFO, "<dir>" a
+// directory, "<link>target" a symbolic link to target, "<padded N>text" a
+// file of exactly N bytes, comment lines and then text; anything else is
+// the file's contents.
+void makeFile(const QDir &directory, const QString &name, const QByteArray &spec)
+{
+    const QString path = directory.filePath(name);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const QByteArray encoded = QFile::encodeName(path);
+    if (spec == "<fifo>") {
+        QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+    } else if (spec == "<dir>") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (spec.startsWith("<link>")) {
+        QCOMPARE(::symlink(spec.mid(6).constData(), encoded.constData()), 0);
+    } else if (spec.startsWith("<padded ")) {
+        const qsizetype close = spec.indexOf('>');
+        const qsizetype size = spec.mid(8, close - 8).toLongLong();
+        const QByteArray text = spec.mid(close + 1);
+        QByteArray filler(size - text.size(), '#');
+        for (qsizetype newline = 79; newline < filler.size(); newline += 80)
+            filler[newline] = '\n';
+        filler.back() = '\n';
+        writeFile(path, filler + text);
+    } else {
+        writeFile(path, spec);
+    }
 }
 
 // Runs the resolution and gives the Failure's text, or an empty text.
@@ -183,6 +217,10 @@ private slots:
         QTest::newRow("bad host") << "db host:1521/svc" << 12154 << "«db host»";
         QTest::newRow("too many parts") << "dbhost:1521/svc:dedicated/inst/more" << 12154 << "«inst/more»";
         QTest::newRow("unknown server kind") << "dbhost/svc:bogus" << 12154 << "SERVER=bogus";
+        QTest::newRow("unclosed quote") << "(DESCRIPTION=(ADDRESS=(HOST=\"h)))" << 12154
+                                        << "está mal formado: hay una comilla sin cerrar desde la posición 29";
+        QTest::newRow("nested too deep") << QString("(A=").repeated(70) + "x" + QString(")").repeated(70) << 12154
+                                         << "está mal formado: hay demasiados paréntesis anidados en la posición 196";
         QTest::newRow("unbalanced parentheses") << "(DESCRIPTION=(ADDRESS=(HOST=h)(PORT=1))" << 12154 << "«)»";
         QTest::newRow("text after the descriptor") << "(DESCRIPTION=(ADDRESS=(HOST=h)))x" << 12154 << "final del texto";
         QTest::newRow("not a description") << "(ADDRESS=(HOST=h))" << 12154 << "(ADDRESS=…)";
@@ -292,6 +330,110 @@ private slots:
         const ConnectTarget target = resolveConnectTarget(text.contains(u'%') ? text.arg(server.port()) : text, environment);
         const int answer = listenerAnswer(target.addresses.first(), target.descriptorFor(target.addresses.first()));
         QCOMPARE(answer, int(accepted ? thinwire::ns::PacketType::Accept : thinwire::ns::PacketType::Refuse));
+    }
+
+    void includes_data()
+    {
+        QTest::addColumn<FileSet>("files"); // under TNS_ADMIN, see makeFile()
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("host");         // where the alias leads; empty: not found
+        QTest::addColumn<QStringList>("searched"); // each once in ORA-12154's list; %1: TNS_ADMIN
+
+        const auto fanOutTo = [](const char *file) { return QByteArray("IFILE = ").append(file).append("\n").repeated(20); };
+        QTest::newRow("symbolic links to regular files")
+            << FileSet{{"tnsnames.ora", "<link>shared/names.ora"}, {"shared/names.ora", "IFILE=more.ora\n"},
+                       {"more.ora", "<link>shared/more.ora"}, {"shared/more.ora", "S = s:1/s\n"}}
+            << "s" << "s" << QStringList();
+        QTest::newRow("a file that includes itself")
+            << FileSet{{"tnsnames.ora", "IFILE = tnsnames.ora\nA = a:1/a\n"}} << "nowhere" << ""
+            << QStringList{"%1/tnsnames.ora (leído)",
+                           "%1/tnsnames.ora (no se lee: las IFILE forman un ciclo: %1/tnsnames.ora → %1/tnsnames.ora)"};
+        QTest::newRow("a loop through two files")
+            << FileSet{{"tnsnames.ora", "IFILE=a.ora\n"}, {"a.ora", "IFILE=b.ora\n"}, {"b.ora", "IFILE=a.ora\n"}}
+            << "nowhere" << ""
+            << QStringList{"%1/a.ora (leído)", "%1/b.ora (leído)",
+                           "%1/a.ora (no se lee: las IFILE forman un ciclo: %1/a.ora → %1/b.ora → %1/a.ora)"};
+        QTest::newRow("an alias past a loop")
+            << FileSet{{"tnsnames.ora", "IFILE=a.ora\nT = t:1/t\n"}, {"a.ora", "IFILE=tnsnames.ora\nA = a:1/a\n"}}
+            << "a" << "a" << QStringList();
+        QTest::newRow("a diamond reads the shared file once")
+            << FileSet{{"tnsnames.ora", "IFILE=a.ora\nIFILE=b.ora\n"}, {"a.ora", "IFILE=c.ora\n"},
+                       {"b.ora", "IFILE=c.ora\n"}, {"c.ora", "C = c:1/c\n"}}
+            << "nowhere" << "" << QStringList{"%1/a.ora (leído)", "%1/b.ora (leído)", "%1/c.ora (leído)"};
+        QTest::newRow("fan-out of 20 includes, 4 levels deep")
+            << FileSet{{"tnsnames.ora", fanOutTo("l1.ora")}, {"l1.ora", fanOutTo("l2.ora")},
+                       {"l2.ora", fanOutTo("l3.ora")}, {"l3.ora", fanOutTo("l4.ora")},
+                       {"l4.ora", "DEEP = deep:1/d\n"}}
+            << "deep" << "deep" << QStringList();
+        QTest::newRow("deeper than 4 levels")
+            << FileSet{{"tnsnames.ora", "IFILE=l1.ora\n"}, {"l1.ora", "IFILE=l2.ora\n"}, {"l2.ora", "IFILE=l3.ora\n"},
+                       {"l3.ora", "IFILE=l4.ora\n"}, {"l4.ora", "IFILE=l5.ora\nL4 = four:1/f\n"},
+                       {"l5.ora", "L5 = five:1/f\n"}}
+            << "L5" << ""
+            << QStringList{"%1/l4.ora (leído)", "%1/l5.ora (no se lee: las IFILE lo anidan a más de 4 niveles)"};
+        QByteArray manyFiles;
+        FileSet many;
+        for (int file = 1; file <= 40; ++file) {
+            manyFiles += QStringLiteral("IFILE = f%1.ora\n").arg(file).toUtf8();
+            many.insert(QStringLiteral("f%1.ora").arg(file), QStringLiteral("F%1 = f:%1/f\n").arg(file).toUtf8());
+        }
+        many.insert(QStringLiteral("tnsnames.ora"), manyFiles);
+        QTest::newRow("more than 32 files")
+            << many << "F40" << ""
+            << QStringList{"%1/f31.ora (leído)",
+                           "%1/f32.ora (no se lee: las IFILE ya han hecho leer 32 ficheros, el máximo)",
+                           "%1/f40.ora (no se lee: las IFILE ya han hecho leer 32 ficheros, el máximo)"};
+        QTest::newRow("IFILE=/dev/zero")
+            << FileSet{{"tnsnames.ora", "IFILE=/dev/zero\nZ = z:1/z\n"}} << "nowhere" << ""
+            << QStringList{"/dev/zero (no se lee: es un dispositivo, no un fichero)"};
+        QTest::newRow("a FIFO included")
+            << FileSet{{"tnsnames.ora", "IFILE=pipe.ora\nP = p:1/p\n"}, {"pipe.ora", "<fifo>"}} << "p" << "p"
+            << QStringList();
+        QTest::newRow("a FIFO as tnsnames.ora")
+            << FileSet{{"tnsnames.ora", "<fifo>"}} << "nowhere" << ""
+            << QStringList{"%1/tnsnames.ora (no se lee: es una tubería con nombre (FIFO), no un fichero)"};
+        QTest::newRow("a directory included")
+            << FileSet{{"tnsnames.ora", "IFILE=sub\n"}, {"sub", "<dir>"}} << "nowhere" << ""
+            << QStringList{"%1/sub (no se lee: es un directorio, no un fichero)"};
+        QTest::newRow("a file of 1 MiB is read")
+            << FileSet{{"tnsnames.ora", "IFILE=big.ora\n"}, {"big.ora", "<padded 1048576>BIG = big:1/b\n"}}
+            << "big" << "big" << QStringList();
+        QTest::newRow("a file over 1 MiB is not")
+            << FileSet{{"tnsnames.ora", "IFILE=big.ora\nT = t:1/t\n"}, {"big.ora", "<padded 1048577>BIG = big:1/b\n"}}
+            << "big" << ""
+            << QStringList{"%1/big.ora (no se lee: ocupa más de 1 MiB, el máximo para un fichero de nombres de servicio)"};
+    }
+
+    // IFILE and whatever the name of a file leads to: the alias is found
+    // past files that are not read, and a name found nowhere lists each file
+    // once, saying why it was not read. No file blocks or costs more than
+    // one reading, whatever the includes (each resolution is a fraction of
+    // the bound).
+    void includes()
+    {
+        QFETCH(FileSet, files);
+        QFETCH(QString, alias);
+        QFETCH(QString, host);
+        QFETCH(QStringList, searched);
+        const QTemporaryDir directory;
+        for (auto file = files.cbegin(); file != files.cend(); ++file)
+            makeFile(QDir(directory.path()), file.key(), file.value());
+        ConnectEnvironment environment = m_environment;
+        environment.tnsAdmin = directory.path();
+
+        QElapsedTimer timer;
+        timer.start();
+        if (!host.isEmpty()) {
+            QCOMPARE(resolveConnectTarget(alias, environment).addresses.first().host, host);
+        } else {
+            int code = 0;
+            const QString message = failureOf(alias, environment, &code);
+            QCOMPARE(code, 12154);
+            for (const QString &file : searched)
+                QVERIFY2(message.count(QString(file).replace(QLatin1String("%1"), directory.path())) == 1,
+                         qPrintable(message));
+        }
+        QVERIFY(timer.elapsed() < 2000);
     }
 
     // IFILE takes in another file, relative to the including one; a file
