@@ -1,0 +1,84 @@
+#include "ThinClientRun.h"
+
+#include "ConnectTarget.h"
+#include "Failure.h"
+#include "NetChannel.h"
+#include "ThinLogon.h"
+#include "ThinQuery.h"
+
+#include <vector>
+
+namespace fuzz {
+namespace {
+
+ConnectTarget targetAt(std::uint16_t port, const QString &service)
+{
+    return resolveConnectTarget(QStringLiteral("127.0.0.1:%1/%2").arg(port).arg(service), ConnectEnvironment::current());
+}
+
+// Statements the stand-in server knows, so that recordings of it carry rows:
+// every column type first, then a view of many columns and rows.
+const char *const statements[] = {
+    "select * from torvelan_types order by id\r\n",
+    "select sid \"SID\", serial# \"SERIAL#\", username \"Usuario\", status \"Estado\",\r\n"
+    "osuser \"Usuario SO\", machine \"Máquina\", program \"Programa\",\r\n"
+    "logon_time \"Conexión\", last_call_et \"Segundos en llamada\", sql_id \"SQL id\",\r\n"
+    "wait_class \"Clase de espera\", event \"Evento\", seconds_in_wait \"Segundos en espera\",\r\n"
+    "blocking_session \"Bloqueada por\", type \"Tipo\"\r\n"
+    "from v$session\r\n"
+    "order by sid\r\n",
+};
+
+} // namespace
+
+std::unique_ptr<TtcExchange> openExchange(std::uint16_t port, const QString &service)
+{
+    auto exchange = std::make_unique<TtcExchange>(
+        NetChannel::open(targetAt(port, service), NetChannel::Milliseconds(connectTimeoutMs), nullptr));
+    exchange->setCallTimeout(callTimeoutMs);
+    return exchange;
+}
+
+ttc::Negotiated logOn(TtcExchange &exchange, std::uint16_t port, const QString &user, const QString &password)
+{
+    const ttc::Negotiated negotiated = negotiate(exchange);
+    logOnWithPassword(exchange, user, password, targetAt(port, QStringLiteral("FUZZ")));
+    return negotiated;
+}
+
+QStringList runQueries(TtcExchange &exchange, std::uint32_t maxStringSize)
+{
+    QStringList endings;
+    std::vector<std::uint32_t> cursorsToClose;
+    for (const char *statement : statements) {
+        try {
+            const QueryResult result = runThinQuery(exchange, maxStringSize, cursorsToClose, QByteArray(statement), {});
+            endings << QStringLiteral("rows: %1").arg(result.rowCount());
+        } catch (const Failure &failure) {
+            if (failure.sessionLost())
+                throw;
+            endings << QString::fromStdString(failure.message());
+        }
+    }
+    return endings;
+}
+
+void runStage(const FuzzInput &input, std::uint16_t port)
+{
+    const std::unique_ptr<TtcExchange> exchange = openExchange(port, QStringLiteral("FUZZ"));
+    switch (input.stage) {
+    case Stage::Connect:
+        break;
+    case Stage::Logon:
+        logOn(*exchange, port, QStringLiteral("SCOTT"), QStringLiteral("tiger"));
+        break;
+    case Stage::Query:
+        exchange->setFieldVersion(input.fieldVersion);
+        exchange->setEndOfRequest(input.endOfRequest);
+        runQueries(*exchange, 4000);
+        break;
+    }
+    exchange->close();
+}
+
+} // namespace fuzz
