@@ -5,13 +5,49 @@
 // reported twice.
 #include "DatabaseMonitor.h"
 
+#include "HistorySampling.h"
+#include "HistoryWriter.h"
+
+#include <QDateTime>
+
 namespace {
 
 // Closing the window must end the program within a second, even with a
 // client that does not return.
 constexpr std::chrono::milliseconds workerStopWait{500};
 
+qint64 now()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
 } // namespace
+
+// Made whole on the worker after the views ran.
+struct DatabaseMonitor::Recording
+{
+    std::optional<DatabaseIdentity> identity; // a connect's
+    std::optional<SampleSet> samples;
+    qint64 began = 0;                         // a connect's start
+};
+
+// The identity (at a connect) and the samples, read on the session the views
+// just ran on; only when every view opened.
+std::shared_ptr<DatabaseMonitor::Recording> DatabaseMonitor::takeRecording(const WorkerSession &session,
+                                                                           const RoundTripResult &result, bool connect,
+                                                                           Cancellation &cancellation)
+{
+    auto recording = std::make_shared<Recording>();
+    if (result.failure || cancellation.requested())
+        return recording;
+    ::runBeside(session, [&](const StatementRunner &run) -> std::optional<Failure> {
+        if (connect)
+            recording->identity = readIdentity(run);
+        recording->samples = takeSamples(result.views, run, now());
+        return std::nullopt;
+    }, cancellation);
+    return recording;
+}
 
 DatabaseMonitor::DatabaseMonitor(QObject *parent) : QObject(parent), m_mailbox(std::make_shared<Mailbox>(this))
 {
@@ -31,6 +67,7 @@ DatabaseMonitor::DatabaseMonitor(QObject *parent) : QObject(parent), m_mailbox(s
 // the close after it and ends on its own.
 DatabaseMonitor::~DatabaseMonitor()
 {
+    endRun();
     m_mailbox->close();
     if (m_job)
         m_job->cancellation.request();
@@ -51,19 +88,27 @@ void DatabaseMonitor::connectAndRefresh(Report done)
 {
     Q_ASSERT(!isBusy());
     auto job = begin(Activity::Connecting, std::move(done));
+    endRun();
+    m_identity.reset();
     post(job, [this, job, settings = m_conexionBD.takeLogonSettings(), statements = statements(),
-               mailbox = m_mailbox](WorkerState &state) {
+               mailbox = m_mailbox, recorded = bool(m_history), began = now()](WorkerState &state) {
         auto result = std::make_shared<RoundTripResult>(
             logOnAndRun(state.session, settings, statements, job->cancellation));
         state.openedBy = result->sessionOpen ? job->id : 0;
-        mailbox->deliver([this, job, result] {
+        auto recording = std::make_shared<Recording>();
+        if (recorded && result->sessionOpen)
+            recording = takeRecording(state.session, *result, true, job->cancellation);
+        recording->began = began;
+        mailbox->deliver([this, job, result, recording] {
             if (job != m_job) {
                 if (result->sessionOpen)
                     closeOpenedBy(job->id);
                 return;
             }
-            if (result->sessionOpen)
+            if (result->sessionOpen) {
                 m_conexionBD.markOpen();
+                keepHistory(*recording);
+            }
             finishViews(job, *result);
         });
     });
@@ -75,13 +120,19 @@ void DatabaseMonitor::refresh(Report done)
     auto job = begin(Activity::Refreshing, std::move(done));
     SideRoundTrip companion = m_companion ? m_companion() : SideRoundTrip();
     post(job, [this, job, statements = statements(), companion = std::move(companion),
-               mailbox = m_mailbox](WorkerState &state) {
+               mailbox = m_mailbox, recorded = m_history && m_identity](WorkerState &state) {
         auto result = std::make_shared<RoundTripResult>(runAgain(state.session, statements, job->cancellation));
+        auto recording = recorded ? takeRecording(state.session, *result, false, job->cancellation)
+                                  : std::make_shared<Recording>();
         if (companion && !result->failure && !job->cancellation.requested())
             result->failure = ::runBeside(state.session, companion, job->cancellation);
-        mailbox->deliver([this, job, result] {
-            if (job == m_job)
-                finishViews(job, *result);
+        mailbox->deliver([this, job, result, recording] {
+            if (job != m_job)
+                return;
+            keepHistory(*recording);
+            if (result->failure)
+                endRun();
+            finishViews(job, *result);
         });
     });
 }
@@ -95,6 +146,8 @@ void DatabaseMonitor::disconnect(Report done)
     m_besideCancellation->request();
     m_besideCancellation = std::make_shared<Cancellation>();
     auto job = begin(Activity::Disconnecting, std::move(done));
+    endRun();
+    m_identity.reset();
     m_conexionBD.markClosed();
     // Not cancellable: the close runs whatever comes after.
     m_worker.post([this, job, mailbox = m_mailbox](WorkerState &state) {
@@ -191,4 +244,29 @@ void DatabaseMonitor::setActivity(Activity activity)
         return;
     m_activity = activity;
     emit activityChanged(activity);
+}
+
+void DatabaseMonitor::recordHistoryIn(const QString &path)
+{
+    m_history = std::make_unique<HistoryWriter>(path);
+}
+
+void DatabaseMonitor::keepHistory(const Recording &recording)
+{
+    if (!m_history)
+        return;
+    if (recording.identity) {
+        m_identity = recording.identity;
+        m_history->recordBreak(*m_identity, {recording.began, false});
+    }
+    if (m_identity && recording.samples)
+        m_history->record(*m_identity, *recording.samples);
+}
+
+// The run of samples of the open session ends now: a refresh failed, or the
+// session is being closed.
+void DatabaseMonitor::endRun()
+{
+    if (m_history && m_identity)
+        m_history->recordBreak(*m_identity, {now(), true});
 }

@@ -5,6 +5,7 @@
 // source. Window thread; only the worker's jobs run elsewhere.
 #pragma once
 
+#include "HistorySamples.h"
 #include "MonitoringView.h"
 #include "RoundTripWorker.h"
 #include "SessionWorker.h"
@@ -15,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class HistoryWriter;
 
 class DatabaseMonitor : public QObject
 {
@@ -78,6 +81,16 @@ public:
     // while connected.
     void runBeside(SideRoundTrip work);
 
+    // Keeps a history in the file at `path` from the next connect on: every
+    // successful refresh's samples, and where runs of them begin and end.
+    // Without it nothing is recorded (tests, benchmarks).
+    void recordHistoryIn(const QString &path);
+    // Null unless recordHistoryIn() ran.
+    HistoryWriter *history() const { return m_history.get(); }
+    // Which database the open session is on; none when not connected or
+    // when the session may not read it.
+    const std::optional<DatabaseIdentity> &identity() const { return m_identity; }
+
     // Ends a connect or a refresh now: a running statement is interrupted, a
     // round trip not yet started never starts, an attach in progress is left
     // to the worker, which closes what it opens. The views and the connection
@@ -110,8 +123,17 @@ private:
     // connect has replaced it by then.
     void closeOpenedBy(quint64 connect);
     void setActivity(Activity activity);
+    // What a round trip found for the history, on the window's thread.
+    struct Recording;
+    // Worker thread.
+    static std::shared_ptr<Recording> takeRecording(const WorkerSession &session, const RoundTripResult &result,
+                                                    bool connect, Cancellation &cancellation);
+    void keepHistory(const Recording &recording);
+    void endRun();
 
     std::function<SideRoundTrip()> m_companion;
+    std::unique_ptr<HistoryWriter> m_history;
+    std::optional<DatabaseIdentity> m_identity;
     // Shared by the runBeside() work of one session.
     std::shared_ptr<Cancellation> m_besideCancellation = std::make_shared<Cancellation>();
     TZConnection m_conexionBD;

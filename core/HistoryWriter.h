@@ -33,7 +33,7 @@ public:
     void recordBreak(const DatabaseIdentity &identity, RunBreak runBreak);
 
 signals:
-    // A refresh's samples are in the file.
+    // A refresh's samples, or where a run began or ended, are in the file.
     void recorded();
     // A trouble with the file, in the user's words; each kind once.
     void problem(const QString &message);

@@ -1,10 +1,11 @@
-// The four monitoring queries, the activity window's two and the two test
-// queries. The texts are the
+// The four monitoring queries, the activity window's two, the history's
+// four and the two test queries. The texts are the
 // server's copy, kept apart from the program's on purpose: a change on one
 // side only must fail.
 #include "KnownStatements.h"
 
 #include "ActivityQueries.h"
+#include "HistoryQueries.h"
 #include "MonitoringQueries.h"
 #include "SampleDatabase.h"
 #include "TestTables.h"
@@ -53,6 +54,26 @@ constexpr std::string_view sessionActivityText =
     "from v$session\r\n"
     "order by sid\r\n";
 
+constexpr std::string_view identityText =
+    "select d.dbid, d.name, i.instance_name\r\n"
+    "from v$database d, v$instance i\r\n";
+
+constexpr std::string_view fileLimitsText =
+    "select d.tablespace_name, t.contents, d.file_name, d.bytes, d.maxbytes, d.autoextensible\r\n"
+    "from dba_data_files d, dba_tablespaces t\r\n"
+    "where t.tablespace_name = d.tablespace_name\r\n"
+    "union all\r\n"
+    "select f.tablespace_name, 'TEMPORARY', f.file_name, f.bytes, f.maxbytes, f.autoextensible\r\n"
+    "from dba_temp_files f\r\n";
+
+constexpr std::string_view temporaryUseText =
+    "select tablespace_name, tablespace_size - free_space\r\n"
+    "from dba_temp_free_space\r\n";
+
+constexpr std::string_view sessionCountsText =
+    "select count(*), count(decode(status, 'ACTIVE', decode(type, 'USER', 1)))\r\n"
+    "from v$session\r\n";
+
 // The one statement with a literal in it: the SQL id between the two parts.
 constexpr std::string_view sqlTextBefore =
     "select piece, sql_text from v$sqltext_with_newlines\r\n"
@@ -79,6 +100,13 @@ const KnownStatement statements[] = {
      [](std::optional<std::size_t> generated) {
          return generated ? sessionActivity(generatedSessions(*generated), generatedActivity(*generated))
                           : sessionActivity(sampleSessions(), sampleActivity());
+     }},
+    {identityText, true, [](std::optional<std::size_t>) { return databaseIdentity(); }},
+    {fileLimitsText, true, [](std::optional<std::size_t>) { return fileLimits(); }},
+    {temporaryUseText, true, [](std::optional<std::size_t>) { return temporaryUse(); }},
+    {sessionCountsText, true,
+     [](std::optional<std::size_t> generated) {
+         return sessionCounts(generated ? generatedActivity(*generated) : sampleActivity());
      }},
     {"select * from torvelan_types order by id\r\n", false,
      [](std::optional<std::size_t>) { return torvelanTypes(); }},

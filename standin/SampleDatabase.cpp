@@ -22,8 +22,8 @@ Session backgroundProcess(const char *name)
 const std::vector<Tablespace> &sampleTablespaces()
 {
     static const std::vector<Tablespace> rows = {
-        {"SYSTEM", "ONLINE"}, {"SYSAUX", "ONLINE"}, {"UNDOTBS1", "ONLINE"},
-        {"USERS", "ONLINE"},  {"EXAMPLE", "READ ONLY"},
+        {"SYSTEM", "ONLINE", "PERMANENT"}, {"SYSAUX", "ONLINE", "PERMANENT"}, {"UNDOTBS1", "ONLINE", "UNDO"},
+        {"USERS", "ONLINE", "PERMANENT"},  {"EXAMPLE", "READ ONLY", "PERMANENT"},
     };
     return rows;
 }
@@ -53,6 +53,32 @@ const std::vector<FreeExtent> &sampleFreeExtents()
         {7, 28672 * MiB}, {7, 1024 * MiB}, {7, 8192},
     };
     return rows;
+}
+
+// The system's files grow to the small-file maximum; USERS's first two to
+// 2 GiB, its third is at that maximum already; EXAMPLE does not grow.
+FileLimit sampleFileLimit(int fileId)
+{
+    constexpr std::int64_t smallFileMaximum = 4194302LL * 8192;
+    switch (fileId) {
+    case 1: case 2: case 3: return {smallFileMaximum, true};
+    case 4: case 6: return {2048 * MiB, true};
+    default: return {0, false};
+    }
+}
+
+const std::vector<TempFile> &sampleTempFiles()
+{
+    static const std::vector<TempFile> rows = {
+        {home + "temp01.dbf", "TEMP", 128 * MiB, 4194302LL * 8192, true, 6 * MiB},
+    };
+    return rows;
+}
+
+const InstanceIdentity &sampleIdentity()
+{
+    static const InstanceIdentity identity{2841976153, "TORVELAN", "torvelan"};
+    return identity;
 }
 
 const std::vector<Session> &sampleSessions()

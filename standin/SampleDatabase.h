@@ -14,7 +14,8 @@ namespace standin {
 
 struct Tablespace {
     std::string name;
-    std::string status; // ONLINE, READ ONLY
+    std::string status;   // ONLINE, READ ONLY
+    std::string contents; // PERMANENT, UNDO (TEMPORARY ones have temp files only)
 };
 
 struct DataFile {
@@ -23,6 +24,29 @@ struct DataFile {
     std::string tablespace;
     std::int64_t bytes;
     std::string status; // as v$datafile reports it: SYSTEM or ONLINE
+};
+
+// DBA_DATA_FILES.MAXBYTES and AUTOEXTENSIBLE of a data file.
+struct FileLimit {
+    std::int64_t maxBytes;
+    bool autoextensible;
+};
+
+// A file of a temporary tablespace (DBA_TEMP_FILES) and what of it is in use.
+struct TempFile {
+    std::string name;
+    std::string tablespace;
+    std::int64_t bytes;
+    std::int64_t maxBytes;
+    bool autoextensible;
+    std::int64_t usedBytes;
+};
+
+// v$database and v$instance.
+struct InstanceIdentity {
+    std::int64_t dbid;
+    std::string name;
+    std::string instance;
 };
 
 struct FreeExtent {
@@ -62,6 +86,9 @@ struct PooledStatement {
 const std::vector<Tablespace> &sampleTablespaces();
 const std::vector<DataFile> &sampleDataFiles();
 const std::vector<FreeExtent> &sampleFreeExtents();
+FileLimit sampleFileLimit(int fileId);
+const std::vector<TempFile> &sampleTempFiles();
+const InstanceIdentity &sampleIdentity();
 const std::vector<Session> &sampleSessions();
 
 // `count` made-up sessions of varied users, machines and programs, some

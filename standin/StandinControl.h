@@ -13,7 +13,9 @@
 //   with OCI_SUCCESS_WITH_INFO and ORA-28002); user names in any case;
 // - the four monitoring statements, the activity window's sessions statement
 //   and its statement-text query (any plain literal as the SQL id; no rows
-//   for an id not in the sample's shared pool), "select * from torvelan_types
+//   for an id not in the sample's shared pool), the history's four (the
+//   identity TORVELAN/torvelan, DBID 2841976153; the files' autoextend
+//   maxima; the temporary use; the sessions counted), "select * from torvelan_types
 //   order by id" and "select level n from dual connect by level <= 10000",
 //   byte for byte with CR LF after every line; other text fails with
 //   ORA-00942 or ORA-00900;
