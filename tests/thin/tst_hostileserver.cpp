@@ -266,6 +266,9 @@ private slots:
         QTest::newRow("one packet twice")
             << proxy("v$datafile", Tamper::Duplicate) << views << 10000u << -1 << QList<int>{12592, 3113} << TextFor()
             << false << true << 1000;
+        QTest::newRow("the answer, then bytes without end")
+            << proxy("v$datafile", Tamper::Cut, [](const QByteArray &packet) { return packet; }, endlessChunk())
+            << views << 10000u << -1 << QList<int>{12592, 3113} << TextFor() << false << true << 1000;
         QTest::newRow("TTC chunk length 0xFFFFFFFF")
             << proxy("v$datafile", Tamper::Cut, firstCellAs(QByteArray::fromHex("FE04FFFFFFFF") + QByteArray(64, 'x')))
             << views << 10000u << -1 << QList<int>{12592} << malformedAnswer << false << true << 1000;
