@@ -151,8 +151,7 @@ class Play
 public:
     Play(const HostileScript &script, std::atomic<bool> &tampered) : m_script(script), m_tampered(tampered) {}
 
-    // False once the connection is to be dropped.
-    bool fromClient(Peer &peer, const QByteArray &bytes)
+    void fromClient(Peer &peer, const QByteArray &bytes)
     {
         for (const QByteArray &packet : packetsOf(peer.fromClient, bytes)) {
             switch (m_script.role) {
@@ -179,7 +178,6 @@ public:
                 break;
             }
         }
-        return true;
     }
 
     void fromServer(Peer &peer, const QByteArray &bytes)
