@@ -18,8 +18,8 @@ namespace {
 // after a non-empty segment (the client waits for the rest of a packet or a
 // message), and after an empty one (longer than the target's call timeout,
 // so that its break comes first).
-constexpr int pauseAfterAnswerMs = 20;
-constexpr int pauseAfterSilenceMs = 1000;
+constexpr int pauseAfterAnswerMs = 2;
+constexpr int pauseAfterSilenceMs = 60;
 // How long a request that has begun may take to come whole.
 constexpr int restOfRequestMs = 1000;
 

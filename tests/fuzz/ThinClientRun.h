@@ -17,8 +17,8 @@
 namespace fuzz {
 
 // Short limits, so that a silent server ends a run quickly.
-constexpr unsigned connectTimeoutMs = 1000;
-constexpr unsigned callTimeoutMs = 200;
+constexpr unsigned connectTimeoutMs = 300;
+constexpr unsigned callTimeoutMs = 25;
 
 // NetChannel::open to 127.0.0.1:<port>/<service>, as an exchange with the
 // call timeout set.

@@ -23,6 +23,9 @@ namespace {
 
 using fuzz::Stage;
 
+// The faults' delays (400 ms) exceed it.
+constexpr unsigned recordingCallTimeoutMs = 200;
+
 struct Scenario
 {
     const char *name;
@@ -92,6 +95,8 @@ bool record(const Scenario &scenario, const QDir &directory)
     try {
         const std::unique_ptr<TtcExchange> exchange = fuzz::openExchange(server.port(), QString::fromUtf8(scenario.service));
         connectEnd = proxy.segments().size();
+        // Longer than the target's: a busy machine must not make the stand-in look slow.
+        exchange->setCallTimeout(recordingCallTimeoutMs);
         negotiated = fuzz::logOn(*exchange, server.port(), QString::fromUtf8(scenario.user),
                                  QString::fromUtf8(scenario.password));
         logonEnd = proxy.segments().size();
