@@ -1,9 +1,11 @@
 // fuzz_record_seeds <directory>: records the protocol stand-in server's
 // answers to the thin client, through a RecordingProxy, as seed inputs of the
 // fuzz target (tests/fuzz/corpus/): for each scenario below, the stages it
-// reaches, as <stage>-<scenario>. Run it again when the stand-in server or
-// the client's requests change; the seeds are kept in the repository.
+// reaches, as <stage>-<scenario>, and the hand-built seeds made from them
+// (HandBuiltSeeds.h). Run it again when the stand-in server or the client's
+// requests change; the seeds are kept in the repository.
 #include "FuzzInput.h"
+#include "HandBuiltSeeds.h"
 #include "LoopbackResolver.h"
 #include "RecordingProxy.h"
 #include "ThinClientRun.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -59,6 +62,8 @@ const Scenario scenarios[] = {
     {"unknown-type", "describeType:torvelan_types=112", "SYSTEM", "manager", "TORVELAN", false, false, true},
 };
 
+using Seeds = std::vector<std::pair<QString, fuzz::FuzzInput>>;
+
 bool write(const QDir &directory, const QString &name, const fuzz::FuzzInput &input)
 {
     const std::vector<std::uint8_t> bytes = fuzz::serializeFuzzInput(input);
@@ -72,6 +77,12 @@ bool write(const QDir &directory, const QString &name, const fuzz::FuzzInput &in
     return true;
 }
 
+const fuzz::FuzzInput *find(const Seeds &seeds, const QString &name)
+{
+    const auto found = std::find_if(seeds.begin(), seeds.end(), [&](const auto &seed) { return seed.first == name; });
+    return found == seeds.end() ? nullptr : &found->second;
+}
+
 std::vector<fuzz::Segment> slice(const std::vector<fuzz::Segment> &segments, std::size_t from, std::size_t to)
 {
     to = std::min(to, segments.size());
@@ -79,12 +90,13 @@ std::vector<fuzz::Segment> slice(const std::vector<fuzz::Segment> &segments, std
     return {segments.begin() + std::ptrdiff_t(from), segments.begin() + std::ptrdiff_t(to)};
 }
 
-bool record(const Scenario &scenario, const QDir &directory)
+// The seeds of one scenario; none when the stand-in server did not start.
+Seeds record(const Scenario &scenario)
 {
     ThinServer server(QString::fromUtf8(scenario.faults));
     if (server.port() == 0) {
         std::fprintf(stderr, "the stand-in server did not start for %s\n", scenario.name);
-        return false;
+        return {};
     }
     fuzz::RecordingProxy proxy;
     fuzz::routeResolutionsTo(proxy.port());
@@ -112,21 +124,22 @@ bool record(const Scenario &scenario, const QDir &directory)
     std::printf("%s: %s\n", scenario.name, qPrintable(outcome));
 
     const std::size_t all = segments.size();
-    bool written = true;
+    const QLatin1String name(scenario.name);
+    Seeds seeds;
     if (scenario.connect)
-        written &= write(directory, QStringLiteral("connect-%1").arg(QLatin1String(scenario.name)),
-                         {Stage::Connect, false, 0, slice(segments, 0, connectEnd.value_or(all))});
+        seeds.emplace_back(QStringLiteral("connect-%1").arg(name),
+                           fuzz::FuzzInput{Stage::Connect, false, 0, slice(segments, 0, connectEnd.value_or(all))});
     if (scenario.logon && connectEnd)
-        written &= write(directory, QStringLiteral("logon-%1").arg(QLatin1String(scenario.name)),
-                         {Stage::Logon, false, 0, slice(segments, 0, logonEnd.value_or(all))});
+        seeds.emplace_back(QStringLiteral("logon-%1").arg(name),
+                           fuzz::FuzzInput{Stage::Logon, false, 0, slice(segments, 0, logonEnd.value_or(all))});
     if (scenario.query && logonEnd) {
         std::vector<fuzz::Segment> query = slice(segments, 0, *connectEnd);
         for (fuzz::Segment &segment : slice(segments, *logonEnd, all))
             query.push_back(std::move(segment));
-        written &= write(directory, QStringLiteral("query-%1").arg(QLatin1String(scenario.name)),
-                         {Stage::Query, negotiated.endOfRequest, negotiated.fieldVersion, query});
+        seeds.emplace_back(QStringLiteral("query-%1").arg(name),
+                           fuzz::FuzzInput{Stage::Query, negotiated.endOfRequest, negotiated.fieldVersion, query});
     }
-    return written;
+    return seeds;
 }
 
 } // namespace
@@ -139,8 +152,21 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir directory(QString::fromLocal8Bit(argv[1]));
-    bool allWritten = true;
-    for (const Scenario &scenario : scenarios)
-        allWritten &= record(scenario, directory);
+    Seeds seeds;
+    for (const Scenario &scenario : scenarios) {
+        const Seeds recorded = record(scenario);
+        if (recorded.empty())
+            return 1;
+        seeds.insert(seeds.end(), recorded.begin(), recorded.end());
+    }
+    const fuzz::FuzzInput *plain = find(seeds, QStringLiteral("query-plain"));
+    const fuzz::FuzzInput *secondFetch = find(seeds, QStringLiteral("query-second-fetch"));
+    const Seeds handBuilt = plain && secondFetch ? fuzz::handBuiltSeeds(*plain, *secondFetch) : Seeds();
+    if (handBuilt.empty())
+        std::fprintf(stderr, "the recordings do not give the hand-built seeds\n");
+    seeds.insert(seeds.end(), handBuilt.begin(), handBuilt.end());
+    bool allWritten = !handBuilt.empty();
+    for (const auto &[name, input] : seeds)
+        allWritten &= write(directory, name, input);
     return allWritten ? 0 : 1;
 }
