@@ -29,12 +29,16 @@ constexpr std::size_t receiveChunk = 16384;
 constexpr std::uint32_t requestedSdu = ns::defaultSdu;
 // How much of a stranger's answer its message quotes.
 constexpr qsizetype quotedStart = 40;
+// How much of a listener's reason for a refusal its message quotes: the
+// whole of a real one, not a page of whatever a peer sends.
+constexpr qsizetype quotedReason = 512;
 
 // What one CONNECT exchange with one listener ended with.
 struct Outcome
 {
     std::unique_ptr<TcpLink> link;
     ns::AcceptReply accept;
+    ListenerAddress address; // the listener that accepted, after any redirect
 };
 
 void sendConnect(TcpLink &link, const std::string &connectData, std::uint8_t headerFlags, Clock::time_point deadline)
@@ -131,14 +135,16 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Net
                     throw thinFailure(ThinTexts::encryptionDemanded());
                 if (reader.pending() != 0)
                     throw badPacket("data after ACCEPT");
-                return {std::move(link), accept};
+                return {std::move(link), accept, address};
             }
             case ns::PacketType::Refuse: {
                 const ns::Refusal refusal = ns::parseRefuse(packet.bytes);
                 const std::string reason = carriedData(reader, refusal.data, refusal.dataFollows, deadline);
                 const int code = ns::refusalErrorCode(reason);
-                throw thinFailure(ThinTexts::listenerRefused(code ? code : 12564, address.host, address.port,
-                                                             QString::fromStdString(reason)));
+                QString quoted = QString::fromUtf8(reason);
+                if (quoted.size() > quotedReason)
+                    quoted = quoted.left(quotedReason) + QStringLiteral("…");
+                throw thinFailure(ThinTexts::listenerRefused(code ? code : 12564, address.host, address.port, quoted));
             }
             case ns::PacketType::Resend:
                 if (++resends > maximumResends)
@@ -195,8 +201,9 @@ bool NetChannel::PacketReader::next(Packet &packet, Clock::time_point deadline)
     }
 }
 
-NetChannel::NetChannel(std::unique_ptr<TcpLink> link, const ns::AcceptReply &accept)
+NetChannel::NetChannel(std::unique_ptr<TcpLink> link, const ns::AcceptReply &accept, ListenerAddress peer)
     : m_link(std::move(link)),
+      m_peer(std::move(peer)),
       m_width(ns::lengthWidthFor(accept.version)),
       m_sdu(accept.sdu),
       m_endOfRequest(accept.version >= ns::endOfResponseVersion && (accept.flags2 & ns::acceptflag::hasEndOfRequest)),
@@ -212,9 +219,10 @@ std::unique_ptr<NetChannel> NetChannel::open(const ConnectTarget &target, Millis
     for (const ListenerAddress &address : target.addresses) {
         try {
             Outcome outcome = connectTo(target, address, timeout, interrupt);
-            qCInfo(dbSql).noquote() << "accepted by" << address.host << address.port << "version"
+            qCInfo(dbSql).noquote() << "accepted by" << outcome.address.host << outcome.address.port << "version"
                                     << outcome.accept.version << "SDU" << outcome.accept.sdu;
-            return std::unique_ptr<NetChannel>(new NetChannel(std::move(outcome.link), outcome.accept));
+            return std::unique_ptr<NetChannel>(
+                new NetChannel(std::move(outcome.link), outcome.accept, std::move(outcome.address)));
         } catch (const thinwire::WireError &error) {
             last = badPacket(error.what());
         } catch (const Failure &failure) {

@@ -39,6 +39,9 @@ public:
     // The interrupt the channel's waits watch; null: none.
     void setInterrupt(std::shared_ptr<Interrupt> interrupt) { m_link->setInterrupt(std::move(interrupt)); }
 
+    // The listener that accepted the connection.
+    const ListenerAddress &peer() const { return m_peer; }
+
     // The ACCEPT offered an explicit end-of-request message.
     bool endOfRequestOffered() const { return m_endOfRequest; }
 
@@ -97,9 +100,10 @@ public:
     };
 
 private:
-    NetChannel(std::unique_ptr<TcpLink> link, const thinwire::ns::AcceptReply &accept);
+    NetChannel(std::unique_ptr<TcpLink> link, const thinwire::ns::AcceptReply &accept, ListenerAddress peer);
 
     std::unique_ptr<TcpLink> m_link;
+    ListenerAddress m_peer;
     thinwire::ns::LengthWidth m_width;
     std::uint32_t m_sdu;
     bool m_endOfRequest;

@@ -9,6 +9,7 @@
 #include "ThinFailure.h"
 #include "ThinLogon.h"
 #include "ThinQuery.h"
+#include "ThinTexts.h"
 #include "WireError.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@ constexpr Milliseconds defaultConnectTimeout{20000};
 // The logoff's answer is awaited no longer than this: closing never hangs
 // on a server that stopped answering.
 constexpr unsigned logoffWaitMs = 2000;
+constexpr int callTimeoutCode = 3156;
 
 } // namespace
 
@@ -41,6 +43,12 @@ ThinSession::ThinSession(const LogonSettings &settings, std::shared_ptr<Interrup
     } catch (const thinwire::WireError &error) {
         m_exchange->close();
         throw badPacket(error.what()); // only Failure may leave the session
+    } catch (const Failure &failure) {
+        m_exchange->close();
+        // The logon's calls run under the connect timeout: a connect that took too long.
+        if (failure.oracleCode() == callTimeoutCode)
+            throw thinFailure(ThinTexts::connectTimedOut(m_exchange->peer().host, m_exchange->peer().port));
+        throw;
     } catch (...) {
         m_exchange->close();
         throw;

@@ -387,6 +387,10 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
     for (;;) {
         NetChannel::Packet packet;
         if (!receive(packet, breakDeadline ? *breakDeadline : deadline)) {
+            // Past the call timeout, a break left unanswered loses the
+            // session; the message still says what struck first.
+            if (timedOut)
+                throw thinFailure(ThinTexts::callTimedOut(unsigned(m_callTimeout.count())), true);
             if (breakDeadline)
                 throw linkSilent();
             qCInfo(dbSql) << "call timeout of" << m_callTimeout.count() << "ms: breaking the call";

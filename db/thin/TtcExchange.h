@@ -59,7 +59,7 @@ public:
     // the protocol or is out of step with the call (bytes before the request
     // or after the answer), the answer grows past maximumAnswerBytes, or the
     // call timeout struck (ORA-03156; the session stays usable when the
-    // server answers the break). When `cancelled` already says so as the
+    // server answers the break in time, and is lost when it does not). When `cancelled` already says so as the
     // call starts, the call is broken as soon as its request is out, as a
     // breakCall() then would.
     CallOutcome call(thinwire::ByteView request, const Handler &handler, const std::function<bool()> &cancelled = {});
@@ -77,6 +77,8 @@ public:
     // The response ends with an end-of-request message (both sides agreed).
     void setEndOfRequest(bool on) { m_endOfRequest = on; }
     bool endOfRequestOffered() const { return m_channel->endOfRequestOffered(); }
+    // The listener that accepted the connection.
+    const ListenerAddress &peer() const { return m_channel->peer(); }
 
     // Round trips longer than this are broken and fail (0: no limit).
     void setCallTimeout(unsigned milliseconds) { m_callTimeout = Milliseconds(milliseconds); }

@@ -6,6 +6,7 @@
 #include "ResultColumn.h"
 #include "ThinColumns.h"
 #include "TtcCapabilities.h"
+#include "WireError.h"
 
 #include <QTest>
 
@@ -17,6 +18,8 @@ private slots:
     void cells_data();
     void cells();
     void unknownTypeIsNamed();
+    void outsizedCountsAreMalformed_data();
+    void outsizedCountsAreMalformed();
 };
 
 Q_DECLARE_METATYPE(ThinColumn::Form)
@@ -115,6 +118,57 @@ void tst_ThinColumns::unknownTypeIsNamed()
     QVERIFY(list.unsupported);
     QVERIFY2(list.unsupported->contains(QStringLiteral("«DOC»")) && list.unsupported->contains(QStringLiteral("113")),
              qPrintable(*list.unsupported));
+}
+
+// A count or length no server sends is a malformed answer at once, before
+// anything is allocated for it: not a message cut short, whose rest the
+// session would wait and make room for. Up to the bound, the same bytes are
+// a message whose rest is still to come.
+void tst_ThinColumns::outsizedCountsAreMalformed_data()
+{
+    QTest::addColumn<bool>("describe"); // else a cell
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<bool>("malformed"); // else cut short
+
+    const auto ub4 = [](std::uint32_t value) {
+        thinwire::ByteWriter writer;
+        writer.putUb4(value);
+        return QByteArray(reinterpret_cast<const char *>(writer.bytes().data()), qsizetype(writer.bytes().size()));
+    };
+    const QByteArray noLongestRow = ub4(0);
+    QTest::newRow("2^31-1 columns") << true << noLongestRow + ub4(0x7fffffff) + QByteArray(1, 0) << true;
+    QTest::newRow("4097 columns") << true << noLongestRow + ub4(4097) + QByteArray(1, 0) << true;
+    QTest::newRow("4096 columns, the rest to come") << true << noLongestRow + ub4(4096) + QByteArray(1, 0) << false;
+    const QByteArray chunked(1, char(0xfe));
+    QTest::newRow("a chunk of 4 GiB") << false << chunked + ub4(0xffffffff) << true;
+    QTest::newRow("chunks past the longest value")
+        << false << chunked + ub4(65536) + QByteArray(65536, 'x') + ub4(65536) + QByteArray(65536, 'x') + ub4(1) << true;
+    QTest::newRow("a chunk of 32 KiB, the rest to come") << false << chunked + ub4(32767) + "xyz" << false;
+}
+
+void tst_ThinColumns::outsizedCountsAreMalformed()
+{
+    QFETCH(bool, describe);
+    QFETCH(QByteArray, wire);
+    QFETCH(bool, malformed);
+
+    thinwire::ByteReader reader(
+        thinwire::ByteView(reinterpret_cast<const std::uint8_t *>(wire.constData()), std::size_t(wire.size())));
+    ThinColumn column;
+    column.form = ThinColumn::Form::Raw;
+    column.maxSize = 32767;
+    CellValue value;
+    try {
+        if (describe)
+            readSelectList(reader, ttc::fieldversion::v12_2, 32767);
+        else
+            readValue(reader, column, value);
+        QFAIL("the bytes were read as a whole value");
+    } catch (const thinwire::WireCutShort &) {
+        QVERIFY(!malformed);
+    } catch (const thinwire::WireError &error) {
+        QVERIFY2(malformed, error.what());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ThinColumns)
