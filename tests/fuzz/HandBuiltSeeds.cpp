@@ -144,7 +144,7 @@ FuzzInput bitVector(const FuzzInput &secondFetch, ns::LengthWidth width, std::ui
 std::vector<std::pair<QString, FuzzInput>> handBuiltSeeds(const FuzzInput &plain, const FuzzInput &secondFetch)
 {
     // The second query's view: the columns of its select list.
-    constexpr std::uint16_t sessionColumns = 15;
+    constexpr std::uint16_t sessionColumns = 4;
     std::vector<std::pair<QString, FuzzInput>> seeds;
     if (plain.segments.size() < 2 || secondFetch.segments.size() < 4)
         return seeds;

@@ -17,16 +17,10 @@ ConnectTarget targetAt(std::uint16_t port, const QString &service)
 }
 
 // Statements the stand-in server knows, so that recordings of it carry rows:
-// every column type first, then a view of many columns and rows.
+// every column type first, then a view of as many rows as it is told.
 const char *const statements[] = {
     "select * from torvelan_types order by id\r\n",
-    "select sid \"SID\", serial# \"SERIAL#\", username \"Usuario\", status \"Estado\",\r\n"
-    "osuser \"Usuario SO\", machine \"Máquina\", program \"Programa\",\r\n"
-    "logon_time \"Conexión\", last_call_et \"Segundos en llamada\", sql_id \"SQL id\",\r\n"
-    "wait_class \"Clase de espera\", event \"Evento\", seconds_in_wait \"Segundos en espera\",\r\n"
-    "blocking_session \"Bloqueada por\", type \"Tipo\"\r\n"
-    "from v$session\r\n"
-    "order by sid\r\n",
+    "select osuser, username, machine, program\r\nfrom v$session\r\norder by osuser\r\n",
 };
 
 } // namespace
