@@ -1,5 +1,7 @@
 #include "SqlError.h"
 
+#include "OracleMessages.h"
+
 Failure sqlError(const QString &text, int oracleCode, bool sessionLost)
 {
     return Failure(QStringLiteral("SQL Error: %1").arg(text).toStdString(), oracleCode, sessionLost);
@@ -15,4 +17,10 @@ int oracleNumberAt(const QString &text, qsizetype at)
     while (end < text.size() && text.at(end).isDigit())
         ++end;
     return text.mid(digits, end - digits).toInt();
+}
+
+Failure cancelledByUser()
+{
+    constexpr int cancelled = 1013;
+    return sqlError(oracleMessage(cancelled), cancelled);
 }

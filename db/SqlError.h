@@ -9,6 +9,10 @@
 
 Failure sqlError(const QString &text, int oracleCode, bool sessionLost = false);
 
+// The user's cancel, as a break gives it to the call it interrupts
+// (ORA-01013), for a cancel seen between two calls or before a connect ends.
+Failure cancelledByUser();
+
 // The number of the "ORA-nnnnn" that starts at `at` in `text`; 0 when none
 // starts there.
 int oracleNumberAt(const QString &text, qsizetype at);

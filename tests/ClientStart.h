@@ -3,7 +3,7 @@
 // ODPI-C holds for the whole process out of every later count.
 #pragma once
 
-#include "ClientLibrary.h"
+#include "library/ClientLibrary.h"
 #include "StandinCheck.h"
 
 inline void startClientLibrary()

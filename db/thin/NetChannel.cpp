@@ -134,7 +134,7 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Net
                 if (!ns::acceptSkipsNetworkAuthentication(accept))
                     throw thinFailure(ThinTexts::encryptionDemanded());
                 if (reader.pending() != 0)
-                    throw badPacket("data after ACCEPT");
+                    throw thinwire::WireError("data after ACCEPT");
                 return {std::move(link), accept, address};
             }
             case ns::PacketType::Refuse: {
@@ -161,7 +161,7 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Net
                 if (firstAnswer)
                     throw thinFailure(
                         ThinTexts::notAListener(address.host, address.port, printableStart(packet.bytes)), true);
-                throw badPacket("unexpected packet type " + std::to_string(int(packet.header.type)));
+                throw thinwire::WireError("unexpected packet type " + std::to_string(int(packet.header.type)));
             }
         }
         if (redirects == maximumRedirects)
@@ -215,7 +215,9 @@ NetChannel::NetChannel(std::unique_ptr<TcpLink> link, const ns::AcceptReply &acc
 std::unique_ptr<NetChannel> NetChannel::open(const ConnectTarget &target, Milliseconds timeout,
                                              std::shared_ptr<Interrupt> interrupt)
 {
-    std::optional<Failure> last;
+    // The last address's failure, a Failure or the WireError of a listener
+    // that broke the protocol, is the one thrown.
+    std::exception_ptr last;
     for (const ListenerAddress &address : target.addresses) {
         try {
             Outcome outcome = connectTo(target, address, timeout, interrupt);
@@ -223,16 +225,14 @@ std::unique_ptr<NetChannel> NetChannel::open(const ConnectTarget &target, Millis
                                     << outcome.accept.version << "SDU" << outcome.accept.sdu;
             return std::unique_ptr<NetChannel>(
                 new NetChannel(std::move(outcome.link), outcome.accept, std::move(outcome.address)));
-        } catch (const thinwire::WireError &error) {
-            last = badPacket(error.what());
-        } catch (const Failure &failure) {
-            last = failure;
+        } catch (const std::exception &failure) {
+            last = std::current_exception();
+            if (interrupt && interrupt->raised())
+                throw;
+            qCInfo(dbSql).noquote() << "connect to" << address.host << address.port << "failed:" << failure.what();
         }
-        if (interrupt && interrupt->raised())
-            throw *last;
-        qCInfo(dbSql).noquote() << "connect to" << address.host << address.port << "failed:" << last->what();
     }
-    throw *last;
+    std::rethrow_exception(last);
 }
 
 void NetChannel::send(thinwire::ByteView payload, Clock::time_point deadline)
@@ -250,11 +250,7 @@ void NetChannel::send(thinwire::ByteView payload, Clock::time_point deadline)
 
 bool NetChannel::receive(Packet &packet, Clock::time_point deadline)
 {
-    try {
-        return m_reader.next(packet, deadline);
-    } catch (const thinwire::WireError &error) {
-        throw badPacket(error.what());
-    }
+    return m_reader.next(packet, deadline);
 }
 
 bool NetChannel::hasInput() const
@@ -264,20 +260,12 @@ bool NetChannel::hasInput() const
 
 ns::DataView NetChannel::dataOf(const Packet &packet) const
 {
-    try {
-        return ns::parseData(packet.bytes, m_width);
-    } catch (const thinwire::WireError &error) {
-        throw badPacket(error.what());
-    }
+    return ns::parseData(packet.bytes, m_width);
 }
 
 ns::Marker NetChannel::markerOf(const Packet &packet) const
 {
-    try {
-        return ns::parseMarker(packet.bytes, m_width);
-    } catch (const thinwire::WireError &error) {
-        throw badPacket(error.what());
-    }
+    return ns::parseMarker(packet.bytes, m_width);
 }
 
 void NetChannel::sendBreak() noexcept

@@ -4,7 +4,7 @@
 // every wait is a poll() on the socket and the interrupt's descriptor.
 #include "TcpLink.h"
 
-#include "OracleMessages.h"
+#include "SqlError.h"
 #include "ThinFailure.h"
 #include "ThinTexts.h"
 
@@ -59,11 +59,6 @@ Waited waitFor(int fd, short events, Clock::time_point deadline, const Interrupt
     }
 }
 
-Failure cancelled()
-{
-    return thinFailure(oracleMessage(1013));
-}
-
 // The addresses `host` resolves to; waits no longer than the deadline or the
 // interrupt. A lookup that cannot be called off is left to end on its own,
 // its few bytes with it.
@@ -102,7 +97,7 @@ addrinfo *lookUp(const QString &host, quint16 port, Clock::time_point deadline, 
             else if (lookup->request.ar_result)
                 ::freeaddrinfo(lookup->request.ar_result);
             if (interrupted)
-                throw cancelled();
+                throw cancelledByUser();
             throw thinFailure(ThinTexts::connectTimedOut(host, port));
         }
         const auto wait = std::min<Clock::duration>(lookupPoll, deadline - Clock::now());
@@ -159,7 +154,7 @@ TcpLink::TcpLink(const QString &host, quint16 port, Clock::time_point deadline, 
     if (m_socket >= 0)
         return;
     if (error == ECANCELED)
-        throw cancelled();
+        throw cancelledByUser();
     if (error == ETIMEDOUT || Clock::now() >= deadline)
         throw thinFailure(ThinTexts::connectTimedOut(host, port));
     throw thinFailure(ThinTexts::noListener(host, port));
@@ -240,7 +235,7 @@ std::size_t TcpLink::receive(char *into, std::size_t capacity, Clock::time_point
         switch (waitFor(m_socket, POLLIN, deadline, m_interrupt.get())) {
         case Waited::Ready: break;
         case Waited::TimedOut: return 0;
-        case Waited::Interrupted: throw cancelled();
+        case Waited::Interrupted: throw cancelledByUser();
         case Waited::Failed: throw linkLost();
         }
         const ssize_t received = ::recv(m_socket, into, capacity, 0);

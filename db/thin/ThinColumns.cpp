@@ -201,34 +201,30 @@ void appendCell(ResultColumn &cells, const ThinColumn &column, const CellValue &
         return;
     }
     const thinwire::ByteView bytes = value.bytes;
-    try {
-        switch (column.form) {
-        case ThinColumn::Form::Text:
-            return cells.append(QByteArrayView(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
-        case ThinColumn::Form::NationalText:
-            return appendNational(cells, bytes);
-        case ThinColumn::Form::Raw:
-            return cells.append(QByteArrayView(thinwire::hexUpper(bytes)));
-        case ThinColumn::Form::Number: {
-            const std::string text = thinwire::decodeNumber(bytes);
-            return cells.append(QByteArrayView(text.data(), qsizetype(text.size())));
-        }
-        case ThinColumn::Form::Date: {
-            const thinwire::DateTimeFields when = thinwire::decodeDateTime(bytes);
-            return appendDateTime(cells, when.year, when.month, when.day, when.hour, when.minute, when.second);
-        }
-        case ThinColumn::Form::Timestamp:
-            return cells.append(QByteArrayView(
-                thinwire::defaultTimestampText(thinwire::decodeDateTime(bytes), column.fractionDigits)));
-        case ThinColumn::Form::Float:
-            return appendShortest(cells, thinwire::decodeBinaryFloat(bytes));
-        case ThinColumn::Form::Double:
-            return appendShortest(cells, thinwire::decodeBinaryDouble(bytes));
-        case ThinColumn::Form::Unsupported:
-            break;
-        }
-    } catch (const thinwire::WireError &error) {
-        throw badPacket(error.what());
+    switch (column.form) {
+    case ThinColumn::Form::Text:
+        return cells.append(QByteArrayView(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
+    case ThinColumn::Form::NationalText:
+        return appendNational(cells, bytes);
+    case ThinColumn::Form::Raw:
+        return cells.append(QByteArrayView(thinwire::hexUpper(bytes)));
+    case ThinColumn::Form::Number: {
+        const std::string text = thinwire::decodeNumber(bytes);
+        return cells.append(QByteArrayView(text.data(), qsizetype(text.size())));
+    }
+    case ThinColumn::Form::Date: {
+        const thinwire::DateTimeFields when = thinwire::decodeDateTime(bytes);
+        return appendDateTime(cells, when.year, when.month, when.day, when.hour, when.minute, when.second);
+    }
+    case ThinColumn::Form::Timestamp:
+        return cells.append(QByteArrayView(
+            thinwire::defaultTimestampText(thinwire::decodeDateTime(bytes), column.fractionDigits)));
+    case ThinColumn::Form::Float:
+        return appendShortest(cells, thinwire::decodeBinaryFloat(bytes));
+    case ThinColumn::Form::Double:
+        return appendShortest(cells, thinwire::decodeBinaryDouble(bytes));
+    case ThinColumn::Form::Unsupported:
+        break;
     }
     cells.appendNull();
 }

@@ -54,6 +54,6 @@ struct CellValue
 // Reads one value of `column` as it travels in a row into `value`.
 void readValue(thinwire::ByteReader &reader, const ThinColumn &column, CellValue &value);
 
-// Appends the cell of `value` to `cells`. Throws Failure on a value that
+// Appends the cell of `value` to `cells`. Throws WireError on a value that
 // breaks its type's format.
 void appendCell(ResultColumn &cells, const ThinColumn &column, const CellValue &value);

@@ -160,11 +160,9 @@ QString logOnWithPassword(TtcExchange &exchange, const QString &user, const QStr
         throw thinFailure(ThinTexts::unsupportedVerifier(server.verifierType));
 
     std::optional<o5logon::ClientExchange> keys;
-    try {
+    {
         const WipedBytes passwordBytes{password.toUtf8()};
         keys.emplace(server, std::string_view(passwordBytes.bytes.constData(), std::size_t(passwordBytes.bytes.size())));
-    } catch (const thinwire::WireError &error) {
-        throw badPacket(error.what());
     }
 
     Pairs answer;

@@ -4,13 +4,14 @@
 #include "ThinQuery.h"
 
 #include "DbLogging.h"
-#include "DpiError.h"
 #include "ThinColumns.h"
+#include "SqlError.h"
 #include "ThinFailure.h"
 #include "TtcCapabilities.h"
 #include "WireError.h"
 
 #include <QElapsedTimer>
+#include <iterator>
 
 using thinwire::ByteReader;
 using thinwire::ByteWriter;
@@ -29,6 +30,9 @@ constexpr std::uint32_t notPlsql = 0x8000;
 } // namespace executeoption
 constexpr std::uint32_t implicitResultSets = 0x8000; // execute flags
 constexpr std::uint32_t longestLong = 0x7fffffff;
+// The execute's options array as thin clients send it for a query; the
+// tenth entry holds the execute flags.
+constexpr std::uint32_t executeOptions[13] = {1, 0, 0, 0, 0, 0, 0, 1, 0, implicitResultSets, 0, 0, 0};
 
 // What the responses to the execute and the fetches build up.
 class RowReader
@@ -173,49 +177,55 @@ thinwire::Bytes executeRequest(TtcExchange &exchange, std::vector<std::uint32_t>
     const std::uint8_t fieldVersion = exchange.fieldVersion();
     ByteWriter writer;
     closeCursorsOn(exchange, writer, cursorsToClose);
+    // A byte 1 or 0 before a field says whether the value it points to
+    // follows later in the message (the statement, the options array) or
+    // not at all.
     exchange.beginCall(writer, ttc::function::execute);
     writer.putUb4(executeoption::parse | executeoption::execute | executeoption::fetch | executeoption::notPlsql);
-    writer.putUb4(0); // no cursor yet
-    writer.putU8(1);
-    writer.putUb4(std::uint32_t(statement.size()));
-    writer.putU8(1);
-    writer.putUb4(13); // options array length
-    writer.putU8(0);
-    writer.putU8(0);
-    writer.putU8(0);
-    writer.putUb4(thinFetchArraySize); // rows the execute brings
-    writer.putUb4(longestLong);
-    writer.putU8(0); // no binds
-    writer.putUb4(0);
-    writer.putZeros(5);
-    writer.putU8(0); // no defines
-    writer.putUb4(0);
-    writer.putUb4(0); // registration id, low half
-    writer.putU8(0);
-    writer.putU8(1);
-    writer.putU8(0);
-    writer.putUb4(0);
-    writer.putU8(0);
-    writer.putUb4(0);
-    writer.putUb4(0); // registration id, high half
-    writer.putU8(0);  // no DML row counts
-    writer.putUb4(0);
-    writer.putU8(0);
+    writer.putUb4(0);                                // cursor: none yet, the server opens one
+    writer.putU8(1);                                 // the statement follows
+    writer.putUb4(std::uint32_t(statement.size()));  // its length
+    writer.putU8(1);                                 // the options array follows
+    writer.putUb4(std::uint32_t(std::size(executeOptions))); // its length
+    writer.putU8(0);                                 // no output options array
+    writer.putU8(0);                                 // no output options length
+    writer.putUb4(0);                                // prefetch buffer: the server's
+    writer.putUb4(thinFetchArraySize);               // rows the execute brings
+    writer.putUb4(longestLong);                      // longest LONG value taken
+    writer.putU8(0);                                 // no binds
+    writer.putUb4(0);                                // bind count
+    writer.putU8(0);                                 // no application context
+    writer.putU8(0);                                 // no transaction context
+    writer.putU8(0);                                 // no transaction context length
+    writer.putU8(0);                                 // no key/value list
+    writer.putU8(0);                                 // no key/value list length
+    writer.putU8(0);                                 // no defines: the server's types are taken
+    writer.putUb4(0);                                // define count
+    writer.putUb4(0);                                // registration id, low half
+    writer.putU8(0);                                 // no object list
+    writer.putU8(1);                                 // object list length: asked for
+    writer.putU8(0);                                 // no bind list
+    writer.putUb4(0);                                // bind list length
+    writer.putU8(0);                                 // no database name
+    writer.putUb4(0);                                // database name length
+    writer.putUb4(0);                                // registration id, high half
+    writer.putU8(0);                                 // no DML row counts
+    writer.putUb4(0);                                // their count
+    writer.putU8(0);                                 // no DML row counts length
     if (fieldVersion >= ttc::fieldversion::v12_2) {
-        writer.putU8(0); // SQL signature
-        writer.putUb4(0);
-        writer.putU8(0); // SQL id
-        writer.putUb4(0);
-        writer.putU8(0);
+        writer.putU8(0);   // no SQL signature
+        writer.putUb4(0);  // its length
+        writer.putU8(0);   // no SQL id
+        writer.putUb4(0);  // its size
+        writer.putU8(0);   // no SQL id length
         if (fieldVersion >= ttc::fieldversion::v12_2_ext1) {
-            writer.putU8(0); // chunk ids
-            writer.putUb4(0);
+            writer.putU8(0);  // no chunk ids
+            writer.putUb4(0); // their count
         }
     }
     writer.putBytesWithLength(thinwire::ByteView(reinterpret_cast<const std::uint8_t *>(statement.constData()),
                                                  std::size_t(statement.size())));
-    const std::uint32_t options[13] = {1, 0, 0, 0, 0, 0, 0, 1, 0, implicitResultSets, 0, 0, 0};
-    for (const std::uint32_t option : options)
+    for (const std::uint32_t option : executeOptions)
         writer.putUb4(option);
     return writer.take();
 }
@@ -258,10 +268,10 @@ bool moreRows(const CallOutcome &outcome, const RowReader &rows, std::uint32_t c
     if (outcome.errorNumber != 0 && outcome.errorNumber != noDataFound)
         throw serverFailure(outcome.errorNumber, outcome.errorText);
     if (outcome.rowCount != std::uint64_t(rows.result.rowCount()))
-        throw badPacket("answer out of step with its call: the server counts " + std::to_string(outcome.rowCount)
+        throw thinwire::WireError("answer out of step with its call: the server counts " + std::to_string(outcome.rowCount)
                         + " rows, " + std::to_string(rows.result.rowCount()) + " came");
     if (cursor != 0 && outcome.cursorId != 0 && outcome.cursorId != cursor)
-        throw badPacket("answer out of step with its call: cursor " + std::to_string(outcome.cursorId)
+        throw thinwire::WireError("answer out of step with its call: cursor " + std::to_string(outcome.cursorId)
                         + " where " + std::to_string(cursor) + " runs");
     return outcome.errorNumber != noDataFound;
 }

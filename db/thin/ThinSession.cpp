@@ -1,3 +1,5 @@
+// The session's methods are the edge where the wire library's WireError (bytes
+// that break the protocol) becomes the lost session's Failure, once.
 // The connect timeout bounds each address's TCP connect and NS exchange;
 // the logon's round trips are bounded the same way, so a listener or a
 // server that never answers fails the connect instead of hanging it. The
@@ -35,7 +37,11 @@ ThinSession::ThinSession(const LogonSettings &settings, std::shared_ptr<Interrup
     const ConnectTarget target = resolveConnectTarget(settings.database, ConnectEnvironment::current());
     const Milliseconds connectTimeout =
         settings.callTimeout > 0 ? Milliseconds(settings.callTimeout) : defaultConnectTimeout;
-    m_exchange = std::make_unique<TtcExchange>(NetChannel::open(target, connectTimeout, interrupt));
+    try {
+        m_exchange = std::make_unique<TtcExchange>(NetChannel::open(target, connectTimeout, interrupt));
+    } catch (const thinwire::WireError &error) {
+        throw badPacket(error.what());
+    }
     try {
         m_exchange->setCallTimeout(unsigned(connectTimeout.count()));
         m_negotiated = negotiate(*m_exchange);
@@ -110,6 +116,8 @@ void ThinSession::close()
             const CallOutcome outcome = m_exchange->call(writer.bytes(), {});
             if (outcome.errorNumber != 0)
                 failure = serverFailure(outcome.errorNumber, outcome.errorText);
+        } catch (const thinwire::WireError &error) {
+            failure = badPacket(error.what());
         } catch (const Failure &error) {
             failure = error;
         }

@@ -1,18 +1,13 @@
-// A response may span many DATA packets and a message may span many of them:
-// the payloads gather in one buffer, each message is read from its start,
-// and a message cut short at the buffer's end is read again once enough
-// bytes are in. Only the bytes of finished messages are dropped. Every wait
-// of a call ends at a deadline fixed when it starts (the call timeout, then
-// the time the server has to answer a break): bytes arriving never move it.
+// Every wait of a call ends at a deadline fixed when it starts (the call
+// timeout, then the time the server has to answer a break): bytes arriving
+// never move it.
 #include "TtcExchange.h"
 
 #include "DbLogging.h"
 #include "ThinFailure.h"
 #include "ThinTexts.h"
 #include "TtcCapabilities.h"
-#include "TtcLimits.h"
 #include "WireError.h"
-#include "WireText.h"
 
 #include <chrono>
 #include <optional>
@@ -35,283 +30,7 @@ constexpr Milliseconds sendWait{30000};
 // repeat. More is a server that will not stop.
 constexpr int maximumMarkers = 32;
 
-void skipChunked(ByteReader &reader)
-{
-    (void)reader.takeBytesWithLength();
-}
-
-// An array of a batch's errors: when its first byte says it is chunked,
-// each entry has a UB4 length before it and an end byte follows them.
-template <typename SkipEntry>
-void skipBatchArray(ByteReader &reader, std::uint32_t count, SkipEntry skipEntry)
-{
-    if (count == 0)
-        return;
-    const bool chunked = reader.takeU8() == thinwire::ttc::longLengthMark;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (chunked)
-            reader.takeUb4();
-        skipEntry();
-    }
-    if (chunked)
-        reader.skip(1);
-}
-
-// The error message (type 4) that ends a call: the call's status, the cursor
-// and row count, and the error when there is one.
-void readErrorInfo(ByteReader &reader, std::uint8_t fieldVersion, CallOutcome &outcome)
-{
-    reader.takeUb4(); // end-of-call status
-    reader.takeUb2(); // end-to-end sequence number
-    reader.takeUb4(); // current row number
-    reader.takeUb2(); // error number (short form)
-    reader.takeUb2(); // array element errors
-    reader.takeUb2();
-    outcome.cursorId = reader.takeUb2();
-    reader.takeSb2(); // error position
-    reader.skip(5);   // SQL type, fatal, flags, user cursor options, UPI parameter
-    reader.takeU8();  // warning flag
-    reader.takeUb4(); // rowid: block address
-    reader.takeUb2(); //        partition
-    reader.skip(1);
-    reader.takeUb4(); //        block
-    reader.takeUb2(); //        slot
-    reader.takeUb4(); // OS error
-    reader.skip(2);   // statement error, call number
-    reader.takeUb2(); // padding
-    reader.takeUb4(); // successful iterations
-    if (reader.takeUb4() > 0)
-        skipChunked(reader); // logical rowid
-    skipBatchArray(reader, reader.takeUb2(), [&reader] { reader.takeUb2(); }); // error codes
-    skipBatchArray(reader, reader.takeUb4(), [&reader] { reader.takeUb4(); }); // row offsets
-    const std::uint16_t batchMessages = reader.takeUb2();
-    if (batchMessages > 0) {
-        reader.skip(1);
-        for (std::uint16_t i = 0; i < batchMessages; ++i) {
-            reader.takeUb2();
-            skipChunked(reader);
-            reader.skip(2);
-        }
-    }
-    outcome.errorNumber = reader.takeUb4();
-    outcome.rowCount = reader.takeUb8();
-    if (fieldVersion >= ttc::fieldversion::v20_1) {
-        reader.takeUb4(); // SQL type
-        reader.takeUb4(); // server checksum
-    }
-    if (outcome.errorNumber != 0)
-        outcome.errorText = textOf(reader.takeBytesWithLength()).trimmed();
-}
-
-void readWarning(ByteReader &reader, CallOutcome &outcome)
-{
-    const std::uint16_t number = reader.takeUb2();
-    const std::uint16_t length = reader.takeUb2();
-    reader.takeUb2(); // flags
-    if (number != 0 && length > 0) {
-        outcome.warningNumber = number;
-        outcome.warningText = textOf(reader.takeBytesWithLength()).trimmed();
-    }
-}
-
-// What the server adds to a response of its own accord; nothing of it
-// matters to the views, but each must be read past.
-void skipServerPiggyback(ByteReader &reader)
-{
-    const std::uint8_t opcode = reader.takeU8();
-    switch (opcode) {
-    case 1: // query cache invalidation
-    case 3: // trace event
-        return;
-    case 2: { // operating-system process id
-        const std::uint16_t count = reader.takeUb2();
-        reader.skip(1);
-        reader.skip(count);
-        return;
-    }
-    case 4: { // session state returned
-        reader.takeUb2();
-        reader.skip(1);
-        const std::uint16_t elements = reader.takeUb2();
-        if (elements > 0) {
-            reader.skip(1);
-            skipKeywordPairs(reader, elements);
-        }
-        reader.takeUb4();
-        reader.takeUb4();
-        reader.takeUb2();
-        return;
-    }
-    case 5: { // session attributes in sync
-        reader.takeUb2();
-        reader.skip(1);
-        const std::uint32_t elements = reader.takeUb4();
-        reader.skip(1);
-        skipKeywordPairs(reader, elements);
-        reader.takeUb4();
-        return;
-    }
-    case 7: // logical transaction id
-        if (reader.takeUb4() > 0)
-            skipChunked(reader);
-        return;
-    case 8: // application continuity replay context
-        reader.takeUb2();
-        reader.skip(1);
-        reader.takeUb4();
-        reader.takeUb4();
-        reader.skip(1);
-        if (reader.takeUb4() > 0)
-            skipChunked(reader);
-        return;
-    case 9: // extended sync
-        reader.takeUb2();
-        reader.skip(1);
-        return;
-    case 10: // session signature
-        reader.takeUb2();
-        reader.skip(1);
-        reader.takeUb8();
-        reader.takeUb8();
-        reader.takeUb8();
-        return;
-    default:
-        throw thinwire::WireError("unknown server piggyback " + std::to_string(opcode));
-    }
-}
-
 } // namespace
-
-void skipKeywordPairs(ByteReader &reader, std::uint32_t count)
-{
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (reader.takeUb2() > 0)
-            skipChunked(reader); // key
-        if (reader.takeUb2() > 0)
-            skipChunked(reader); // value
-        reader.takeUb2();        // keyword number or flags
-    }
-}
-
-// The state of one response being read.
-class TtcExchange::Response
-{
-public:
-    Response(TtcExchange &exchange, const Handler &handler) : m_exchange(exchange), m_handler(handler) {}
-
-    // Reads the messages in the buffer; true once the last one was read.
-    bool readMessages()
-    {
-        while (!abandoned && m_start < m_buffer.size()) {
-            ByteReader reader(thinwire::ByteView(m_buffer).subspan(m_start));
-            bool last = false;
-            try {
-                last = readMessage(reader);
-            } catch (const thinwire::WireCutShort &cut) {
-                // The rest of the message is in packets still to come.
-                m_needed = m_start + cut.neededEnd();
-                m_tried = m_buffer.size() - m_start;
-                return false;
-            } catch (const thinwire::WireError &error) {
-                throw badPacket(error.what());
-            }
-            m_start += reader.position();
-            m_needed = 0;
-            m_tried = 0;
-            if (last)
-                return true;
-        }
-        return false;
-    }
-
-    // Whether a message cut short is worth reading again now: not before the
-    // bytes it needs are in, and then once what came since the last try at
-    // least doubled it, or nothing more is on its way. So a message spread
-    // over many packets is read a few times, not once per packet.
-    bool worthReading(const NetChannel &channel) const
-    {
-        if (m_buffer.size() < m_needed)
-            return false;
-        return m_buffer.size() - m_start >= 2 * m_tried || !channel.hasInput();
-    }
-
-    void add(thinwire::ByteView payload)
-    {
-        // Finished messages' bytes go once they are most of the buffer.
-        if (m_start > m_buffer.size() / 2) {
-            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(m_start));
-            m_needed -= std::min(m_needed, m_start);
-            m_start = 0;
-        }
-        m_buffer.insert(m_buffer.end(), payload.begin(), payload.end());
-    }
-
-    // Bytes after the message that ended the answer.
-    bool hasLeftover() const { return m_start < m_buffer.size(); }
-
-    // After a reset the server starts its answer afresh.
-    void discard()
-    {
-        m_buffer.clear();
-        m_start = 0;
-        m_needed = 0;
-        m_tried = 0;
-        abandoned = false;
-    }
-
-    CallOutcome outcome;
-    bool abandoned = false; // the handler gave up on the rest
-
-private:
-    bool readMessage(ByteReader &reader)
-    {
-        const std::uint8_t type = reader.takeU8();
-        switch (m_handler ? m_handler(type, reader) : Handled::NotMine) {
-        case Handled::Read:
-            return false;
-        case Handled::ReadAndLast:
-            return true;
-        case Handled::Abandon:
-            abandoned = true;
-            return false;
-        case Handled::NotMine:
-            break;
-        }
-        const bool endsAtStatus = !m_exchange.m_endOfRequest;
-        switch (type) {
-        case ttc::message::error: {
-            CallOutcome read = outcome;
-            readErrorInfo(reader, m_exchange.m_fieldVersion, read);
-            outcome = read;
-            return endsAtStatus;
-        }
-        case ttc::message::status:
-            reader.takeUb4(); // call status
-            reader.takeUb2(); // end-to-end sequence number
-            return endsAtStatus;
-        case ttc::message::warning: {
-            CallOutcome read = outcome;
-            readWarning(reader, read);
-            outcome = read;
-            return false;
-        }
-        case ttc::message::serverPiggyback:
-            skipServerPiggyback(reader);
-            return false;
-        case ttc::message::endOfRequest:
-            return true;
-        default:
-            throw thinwire::WireError("unexpected message type " + std::to_string(type));
-        }
-    }
-
-    TtcExchange &m_exchange;
-    const Handler &m_handler;
-    thinwire::Bytes m_buffer;
-    std::size_t m_start = 0;  // where the next message begins
-    std::size_t m_needed = 0; // the buffer holds no whole message before this size
-    std::size_t m_tried = 0;  // the unread bytes when the message was last tried
-};
 
 TtcExchange::TtcExchange(std::unique_ptr<NetChannel> channel) : m_channel(std::move(channel)) {}
 
@@ -373,7 +92,7 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
         }
     }
 
-    Response response(*this, handler);
+    AnswerReader response(handler, m_fieldVersion, m_endOfRequest);
     bool timedOut = false;
     bool breakAnswered = false; // the server's break marker came during this call
     // Once the session breaks the call itself, the server has resetWait to
@@ -404,7 +123,7 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
             if (response.abandoned)
                 continue;
             response.add(payload);
-            if (!response.worthReading(*m_channel))
+            if (!response.worthReading(m_channel->hasInput()))
                 continue;
             if (!response.readMessages()) {
                 if (response.abandoned)
@@ -412,7 +131,7 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
                 continue;
             }
             if (response.hasLeftover())
-                throw badPacket("answer out of step with its call: bytes after its end");
+                throw thinwire::WireError("answer out of step with its call: bytes after its end");
             if (answerIsWhole(breakAnswered))
                 settleLateBreak();
             requireQuiet("after the answer");
@@ -430,7 +149,7 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
             continue;
         }
         default:
-            throw badPacket("unexpected packet type " + std::to_string(int(packet.header.type)));
+            throw thinwire::WireError("unexpected packet type " + std::to_string(int(packet.header.type)));
         }
     }
 }
@@ -441,9 +160,9 @@ bool TtcExchange::receive(NetChannel::Packet &packet, Clock::time_point deadline
         return false;
     m_answerBytes += packet.bytes.size();
     if (m_answerBytes > maximumAnswerBytes)
-        throw badPacket("an answer of more than " + std::to_string(maximumAnswerBytes >> 20) + " MiB");
+        throw thinwire::WireError("an answer of more than " + std::to_string(maximumAnswerBytes >> 20) + " MiB");
     if (packet.header.type == ns::PacketType::Marker && ++m_markers > maximumMarkers)
-        throw badPacket("more than " + std::to_string(maximumMarkers) + " markers in one answer");
+        throw thinwire::WireError("more than " + std::to_string(maximumMarkers) + " markers in one answer");
     return true;
 }
 
@@ -466,7 +185,7 @@ void TtcExchange::requireQuiet(const char *where)
         throw linkSilent();
     if (packet.header.type == ns::PacketType::Data)
         (void)payloadOf(packet);
-    throw badPacket(std::string("answer out of step with its call: packet type ")
+    throw thinwire::WireError(std::string("answer out of step with its call: packet type ")
                     + std::to_string(int(packet.header.type)) + " " + where);
 }
 
@@ -502,20 +221,20 @@ void TtcExchange::settleLateBreak()
     if (!receive(packet, deadline))
         throw linkSilent();
     if (packet.header.type != ns::PacketType::Marker)
-        throw badPacket("packet type " + std::to_string(int(packet.header.type)) + " where a break marker belongs");
+        throw thinwire::WireError("packet type " + std::to_string(int(packet.header.type)) + " where a break marker belongs");
     if (m_channel->markerOf(packet).data != ns::marker::reset)
         resetAfterBreak(deadline);
     const Handler noHandler;
-    Response answer(*this, noHandler);
+    AnswerReader answer(noHandler, m_fieldVersion, m_endOfRequest);
     for (;;) {
         if (!receive(packet, deadline))
             throw linkSilent();
         if (packet.header.type == ns::PacketType::Marker && m_channel->markerOf(packet).data == ns::marker::reset)
             continue;
         if (packet.header.type != ns::PacketType::Data)
-            throw badPacket("packet type " + std::to_string(int(packet.header.type)) + " in the answer to a break");
+            throw thinwire::WireError("packet type " + std::to_string(int(packet.header.type)) + " in the answer to a break");
         answer.add(payloadOf(packet));
-        if (answer.worthReading(*m_channel) && answer.readMessages())
+        if (answer.worthReading(m_channel->hasInput()) && answer.readMessages())
             break;
     }
     qCInfo(dbSql) << "a break reached the server after its answer; its answer to the break, ORA-"

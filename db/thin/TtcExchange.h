@@ -1,7 +1,7 @@
 // One TTC round trip at a time over a NetChannel: sends a request, reads
-// the response's messages until its end, and handles what every response
-// may carry (the closing error/status message, warnings, the server's
-// piggybacks); the caller's handler reads the messages of its own call.
+// the response's messages until its end, and hands what every response may
+// carry to AnswerMessages; the caller's handler reads the messages of its
+// own call.
 // It also owns the break: a break marker from any thread, the reset
 // exchange that follows, and the call timeout, which breaks the call
 // itself.
@@ -9,7 +9,7 @@
 // may make while the exchange lives.
 #pragma once
 
-#include "ByteReader.h"
+#include "AnswerReader.h"
 #include "ByteWriter.h"
 #include "NetChannel.h"
 
@@ -19,22 +19,6 @@
 #include <memory>
 #include <mutex>
 
-// How a response ended: the server's error (0: none), and what the error
-// message says of the cursor and the rows.
-struct CallOutcome
-{
-    std::uint32_t errorNumber = 0;
-    QString errorText; // "ORA-nnnnn: ..." as the server sent it
-    std::uint16_t cursorId = 0;
-    std::uint64_t rowCount = 0;
-    std::uint16_t warningNumber = 0;
-    QString warningText;
-};
-
-// Reads past `count` key/value pairs as responses carry them (session
-// state, return parameters): each a UB2-counted key and value, then a UB2.
-void skipKeywordPairs(thinwire::ByteReader &reader, std::uint32_t count);
-
 class TtcExchange
 {
 public:
@@ -42,26 +26,17 @@ public:
 
     explicit TtcExchange(std::unique_ptr<NetChannel> channel);
 
-    // What a handler says of a message it was handed. Abandon: the rest of
-    // the response cannot be read (a column of a type this session does not
-    // know); the call is broken off, the server's rows up to its break
-    // marker are dropped, and the call ends with the server's answer to the
-    // break.
-    enum class Handled { NotMine, Read, ReadAndLast, Abandon };
-    // Reads one message of type `type` from `reader`, which starts after
-    // the type byte. It must change nothing before the whole message is
-    // read: when the message is cut short (WireError), it is read again
-    // from its start once more bytes came.
-    using Handler = std::function<Handled(std::uint8_t type, thinwire::ByteReader &reader)>;
+    using Handled = ::Handled;
+    using Handler = AnswerHandler;
 
     // Sends `request` and reads its whole response. Returns how it ended.
     // Throws Failure when the link is lost or silent, the response breaks
     // the protocol or is out of step with the call (bytes before the request
     // or after the answer), the answer grows past maximumAnswerBytes, or the
     // call timeout struck (ORA-03156; the session stays usable when the
-    // server answers the break in time, and is lost when it does not). When `cancelled` already says so as the
-    // call starts, the call is broken as soon as its request is out, as a
-    // breakCall() then would.
+    // server answers the break in time, and is lost when it does not). When
+    // `cancelled` already says so as the call starts, the call is broken as
+    // soon as its request is out, as a breakCall() then would.
     CallOutcome call(thinwire::ByteView request, const Handler &handler, const std::function<bool()> &cancelled = {});
 
     // Adds a function call's header to `writer`: message type, function
@@ -98,7 +73,6 @@ public:
     void close() noexcept;
 
 private:
-    class Response;
     using Clock = NetChannel::Clock;
 
     // The next packet by `deadline`, counted against the call's answer bytes.

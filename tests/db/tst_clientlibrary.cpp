@@ -1,7 +1,7 @@
 // A client library that loads but whose context cannot be created, run in a
 // process of its own with an empty loader path and without the stand-in
 // linked in, so that the library is mapped only while someone holds it open.
-#include "ClientLibrary.h"
+#include "library/ClientLibrary.h"
 #include "Failure.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 // The session layer against the stand-in: what a failing close leaves, a
 // define that fails, and the words a failure is shown in.
 #include "ClientStart.h"
-#include "DpiConnection.h"
-#include "DpiError.h"
-#include "DpiQuery.h"
+#include "library/DpiConnection.h"
+#include "library/DpiError.h"
+#include "library/DpiQuery.h"
 #include "StandinFixture.h"
 
 #include <dpi.h>
@@ -114,7 +114,7 @@ void tst_DpiConnection::failedDefineHoldsNothing()
 {
     std::shared_ptr<DpiConnection> session = logOnAsSystem();
     QCOMPARE(standinConfigure("define:dual=4030"), 0);
-    const auto failure = failureOf([&] { runQuery(*session, countingSql); });
+    const auto failure = failureOf([&] { session->run(countingSql, {}); });
     QVERIFY(failure);
     QCOMPARE(failure->oracleCode(), 4030);
     QCOMPARE(standinCounts().liveStatements, 0L);
@@ -129,7 +129,7 @@ void tst_DpiConnection::lostSessionInOraclesWords()
 {
     std::shared_ptr<DpiConnection> session = logOnAsSystem();
     QCOMPARE(standinConfigure("fetch:dual=3113@150"), 0);
-    const auto failure = failureOf([&] { runQuery(*session, countingSql); });
+    const auto failure = failureOf([&] { session->run(countingSql, {}); });
     QVERIFY(failure);
     QCOMPARE(failure->message(), std::string("SQL Error: ORA-03113: end-of-file on communication channel"));
     QCOMPARE(failure->oracleCode(), 3113);

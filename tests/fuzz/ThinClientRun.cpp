@@ -1,10 +1,10 @@
 #include "ThinClientRun.h"
 
-#include "ConnectTarget.h"
+#include "thin/ConnectTarget.h"
 #include "Failure.h"
-#include "NetChannel.h"
-#include "ThinLogon.h"
-#include "ThinQuery.h"
+#include "thin/NetChannel.h"
+#include "thin/ThinLogon.h"
+#include "thin/ThinQuery.h"
 
 #include <vector>
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "FuzzInput.h"
-#include "TtcCapabilities.h"
-#include "TtcExchange.h"
+#include "thin/TtcCapabilities.h"
+#include "thin/TtcExchange.h"
 
 #include <QString>
 #include <QStringList>

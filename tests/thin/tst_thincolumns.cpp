@@ -4,8 +4,8 @@
 // the failure.
 #include "ByteWriter.h"
 #include "ResultColumn.h"
-#include "ThinColumns.h"
-#include "TtcCapabilities.h"
+#include "thin/ThinColumns.h"
+#include "thin/TtcCapabilities.h"
 #include "WireError.h"
 
 #include <QTest>

@@ -8,7 +8,7 @@
 #include "db/StandinFixture.h"
 #include "TZReadOnlyQuery.h"
 #include "ThinServer.h"
-#include "ThinTexts.h"
+#include "thin/ThinTexts.h"
 #include "WorkerSession.h"
 
 #include <QElapsedTimer>

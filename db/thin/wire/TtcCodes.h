@@ -43,6 +43,20 @@ constexpr std::uint8_t cancelCursors = 120;
 constexpr std::uint8_t ping = 147;
 } // namespace function
 
+// What a server piggyback message (type serverPiggyback) carries: the
+// opcode after its type.
+namespace serverpiggyback {
+constexpr std::uint8_t queryCacheInvalidation = 1;
+constexpr std::uint8_t osProcessId = 2;
+constexpr std::uint8_t traceEvent = 3;
+constexpr std::uint8_t sessionStateReturned = 4;
+constexpr std::uint8_t attributesInSync = 5;
+constexpr std::uint8_t logicalTransactionId = 7;
+constexpr std::uint8_t replayContext = 8;
+constexpr std::uint8_t extendedSync = 9;
+constexpr std::uint8_t sessionSignature = 10;
+} // namespace serverpiggyback
+
 // Field versions: from these on, messages carry the fields added in that release.
 namespace fieldversion {
 constexpr std::uint8_t v12_1 = 7;

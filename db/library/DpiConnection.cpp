@@ -116,7 +116,7 @@ std::optional<Failure> DpiConnection::closeOnce() noexcept
 
 QueryResult DpiConnection::run(const QByteArray &statement, const std::function<bool()> &cancelled)
 {
-    return runQuery(*this, statement, cancelled);
+    return runQuery(context(), handle(), statement, cancelled);
 }
 
 void DpiConnection::close()

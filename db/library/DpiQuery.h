@@ -1,4 +1,4 @@
-// Runs one SELECT on a connection and returns its whole result.
+// Runs one SELECT on an ODPI-C connection and returns its whole result.
 // Threads: the connection's, the monitor's worker.
 #pragma once
 
@@ -7,7 +7,8 @@
 #include <QByteArray>
 #include <functional>
 
-class DpiConnection;
+struct dpiConn;
+struct dpiContext;
 
 // Prepares `statement` (sent byte for byte), executes it, describes the select
 // list and fetches every row in arrays. Throws Failure on any failure,
@@ -17,5 +18,5 @@ class DpiConnection;
 // break that came while no call ran (between the execute and the first
 // fetch) would otherwise be lost, and the fetch would run to its end. When it
 // says so, the run ends as a break ends a call, with ORA-01013.
-QueryResult runQuery(const DpiConnection &connection, const QByteArray &statement,
+QueryResult runQuery(dpiContext *context, dpiConn *connection, const QByteArray &statement,
                      const std::function<bool()> &cancelled = {});

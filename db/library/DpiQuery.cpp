@@ -4,8 +4,8 @@
 
 #include "ColumnVariable.h"
 #include "DbLogging.h"
-#include "DpiConnection.h"
 #include "DpiError.h"
+#include "SqlError.h"
 
 #include <QElapsedTimer>
 #include <dpi.h>
@@ -23,27 +23,25 @@ struct StatementRelease
 };
 using Statement = std::unique_ptr<dpiStmt, StatementRelease>;
 
-Statement prepare(const DpiConnection &connection, const QByteArray &text)
+Statement prepare(dpiContext *context, dpiConn *connection, const QByteArray &text)
 {
     dpiStmt *stmt = nullptr;
-    checkDpi(connection.context(), dpiConn_prepareStmt(connection.handle(), 0, text.constData(),
-                                                       uint32_t(text.size()), nullptr, 0, &stmt));
+    checkDpi(context, dpiConn_prepareStmt(connection, 0, text.constData(), uint32_t(text.size()), nullptr, 0, &stmt));
     return Statement(stmt);
 }
 
 } // namespace
 
-QueryResult runQuery(const DpiConnection &connection, const QByteArray &statement,
+QueryResult runQuery(dpiContext *context, dpiConn *connection, const QByteArray &statement,
                      const std::function<bool()> &cancelled)
 {
     QElapsedTimer timer;
     timer.start();
     qCInfo(dbSql).noquote() << "running" << statement;
-    dpiContext *context = connection.context();
 
     // The variables outlive the statement's use of them: declared first, released last.
     std::vector<ColumnVariable> variables;
-    const Statement stmt = prepare(connection, statement);
+    const Statement stmt = prepare(context, connection, statement);
     checkDpi(context, dpiStmt_setFetchArraySize(stmt.get(), fetchArraySize));
     checkDpi(context, dpiStmt_setPrefetchRows(stmt.get(), prefetchRows));
     uint32_t columns = 0;
@@ -54,7 +52,7 @@ QueryResult runQuery(const DpiConnection &connection, const QByteArray &statemen
     result.columns.resize(columns);
     variables.reserve(columns);
     for (uint32_t position = 1; position <= columns; ++position)
-        variables.emplace_back(context, connection.handle(), stmt.get(), position, fetchArraySize,
+        variables.emplace_back(context, connection, stmt.get(), position, fetchArraySize,
                                result.fields[position - 1]);
 
     int fetchCalls = 0;

@@ -47,12 +47,6 @@ Failure failureFrom(const dpiErrorInfo &error)
     return sqlError(shownText(text, code), code, meansSessionLost(code, text));
 }
 
-Failure cancelledByUser()
-{
-    constexpr int cancelled = 1013;
-    return sqlError(oracleMessage(cancelled), cancelled);
-}
-
 // ODPI-C's name for that step in its error record's action, the same from
 // 4.6 to its newest sources.
 bool failedDetaching(const dpiErrorInfo &error)

@@ -14,10 +14,6 @@ struct dpiErrorInfo;
 
 Failure failureFrom(const dpiErrorInfo &error);
 
-// The failure a break gives the call it interrupts (ORA-01013), for a break
-// that came between two calls.
-Failure cancelledByUser();
-
 // True when the failure is that of the close step that detaches from the
 // server, the one that comes after the session handle was freed.
 bool failedDetaching(const dpiErrorInfo &error);
