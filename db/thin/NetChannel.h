@@ -65,6 +65,8 @@ public:
     // Bytes from the server wait to be read. Never waits.
     bool hasInput() const;
 
+    thinwire::ns::LengthWidth lengthWidth() const { return m_width; }
+
     // The payload of a DATA packet, the break or reset of a MARKER.
     thinwire::ns::DataView dataOf(const Packet &packet) const;
     thinwire::ns::Marker markerOf(const Packet &packet) const;

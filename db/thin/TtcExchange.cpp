@@ -139,6 +139,9 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
                 throw thinFailure(ThinTexts::callTimedOut(unsigned(m_callTimeout.count())));
             return response.outcome;
         }
+        case ns::PacketType::Control:
+            readPastControl(packet);
+            continue;
         case ns::PacketType::Marker: {
             // The server took a break: a reset, then its answer anew.
             if (m_channel->markerOf(packet).data == ns::marker::reset)
@@ -178,15 +181,28 @@ thinwire::ByteView TtcExchange::payloadOf(const NetChannel::Packet &packet) cons
 // from an answer that belongs to no call.
 void TtcExchange::requireQuiet(const char *where)
 {
-    if (!m_channel->hasInput())
-        return;
-    NetChannel::Packet packet;
-    if (!m_channel->receive(packet, Clock::now() + resetWait))
-        throw linkSilent();
-    if (packet.header.type == ns::PacketType::Data)
-        (void)payloadOf(packet);
-    throw thinwire::WireError(std::string("answer out of step with its call: packet type ")
-                    + std::to_string(int(packet.header.type)) + " " + where);
+    for (int controls = 0; m_channel->hasInput(); ++controls) {
+        NetChannel::Packet packet;
+        if (!m_channel->receive(packet, Clock::now() + resetWait))
+            throw linkSilent();
+        if (packet.header.type == ns::PacketType::Control && controls < maximumMarkers) {
+            readPastControl(packet);
+            continue;
+        }
+        if (packet.header.type == ns::PacketType::Data)
+            (void)payloadOf(packet);
+        throw thinwire::WireError(std::string("answer out of step with its call: packet type ")
+                                  + std::to_string(int(packet.header.type)) + " " + where);
+    }
+}
+
+// A CONTROL packet (a Connection Manager or the server telling of a drain or
+// a shutdown) belongs to no call: clients read it past. Its command and
+// error numbers go to the log; if the link goes, the next wait says so.
+void TtcExchange::readPastControl(const NetChannel::Packet &packet)
+{
+    const ns::Control control = ns::parseControl(packet.bytes, m_channel->lengthWidth());
+    qCInfo(dbSql) << "control packet from the server: command" << control.command << "error" << control.error;
 }
 
 bool TtcExchange::answerIsWhole(bool breakAnswered)

@@ -80,8 +80,10 @@ private:
     // The payload of a DATA packet; throws the lost session when the server
     // marked it the end of the connection.
     thinwire::ByteView payloadOf(const NetChannel::Packet &packet) const;
-    // Throws the lost session when the server sent bytes no call asked for.
+    // Throws the lost session when the server sent bytes no call asked for;
+    // reads CONTROL packets past.
     void requireQuiet(const char *where);
+    void readPastControl(const NetChannel::Packet &packet);
     // Called once the call's answer is whole: no break goes out for it from
     // now on. True when one went out that the server did not answer during
     // the call: it reached the server after the answer.

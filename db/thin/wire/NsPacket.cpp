@@ -423,4 +423,30 @@ Marker parseMarker(ByteView packet, LengthWidth width)
     return marker;
 }
 
+Bytes buildControl(const Control &control, LengthWidth width)
+{
+    ByteWriter body;
+    body.putU16(control.command);
+    if (control.command == controlErrorCommand) {
+        body.putU32(0);
+        body.putU32(control.error);
+        body.putU32(0);
+    }
+    return buildPacket(PacketType::Control, 0, body.bytes(), width);
+}
+
+Control parseControl(ByteView packet, LengthWidth width)
+{
+    const PacketView view = expectPacket(packet, PacketType::Control, width, "CONTROL");
+    ByteReader reader(view.body);
+    Control control;
+    control.command = reader.takeU16();
+    if (control.command == controlErrorCommand) {
+        reader.skip(4);
+        control.error = reader.takeU32();
+        reader.skip(4);
+    }
+    return control;
+}
+
 } // namespace thinwire::ns

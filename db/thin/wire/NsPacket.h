@@ -230,4 +230,16 @@ struct Marker
 Bytes buildMarker(const Marker &marker, LengthWidth width);
 Marker parseMarker(ByteView packet, LengthWidth width);
 
+// CONTROL: a command (2 bytes) and its data; an error command (8) carries
+// three 4-byte numbers, the second the error (12572: a Connection Manager
+// shuts down; 12573: a message for the client follows).
+struct Control
+{
+    std::uint16_t command = 0;
+    std::uint32_t error = 0; // of an error command; 0 otherwise
+};
+constexpr std::uint16_t controlErrorCommand = 8;
+Bytes buildControl(const Control &control, LengthWidth width);
+Control parseControl(ByteView packet, LengthWidth width);
+
 } // namespace thinwire::ns
