@@ -1,6 +1,7 @@
 # Finds ODPI-C, Oracle's C layer over the client library, as Debian packages
-# it (contrib: libodpic4, odpic-dev). Defines ODPIC_FOUND, ODPIC_VERSION and
-# the imported target ODPIC::ODPIC.
+# it (contrib: libodpic4, odpic-dev). Defines ODPIC_FOUND, ODPIC_VERSION, the
+# imported target ODPIC::ODPIC and ODPIC::Headers, its header alone, for code
+# that loads the library itself at run time.
 find_path(ODPIC_INCLUDE_DIR dpi.h)
 find_library(ODPIC_LIBRARY NAMES odpic)
 
@@ -25,5 +26,9 @@ if(ODPIC_FOUND AND NOT TARGET ODPIC::ODPIC)
     set_target_properties(ODPIC::ODPIC PROPERTIES
         IMPORTED_LOCATION "${ODPIC_LIBRARY}"
         INTERFACE_INCLUDE_DIRECTORIES "${ODPIC_INCLUDE_DIR}")
+endif()
+if(ODPIC_FOUND AND NOT TARGET ODPIC::Headers)
+    add_library(ODPIC::Headers INTERFACE IMPORTED)
+    set_target_properties(ODPIC::Headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${ODPIC_INCLUDE_DIR}")
 endif()
 mark_as_advanced(ODPIC_INCLUDE_DIR ODPIC_LIBRARY)

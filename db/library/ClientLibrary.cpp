@@ -7,11 +7,11 @@
 #include "DbLogging.h"
 #include "DpiError.h"
 #include "Failure.h"
+#include "OdpiFunctions.h"
 
 #include <QByteArray>
 #include <QFileInfo>
 #include <QStringList>
-#include <dpi.h>
 #include <link.h>
 #include <memory>
 #include <mutex>
@@ -189,7 +189,7 @@ dpiContext *createContext(const QByteArray &directory)
     params.oracleClientLibDir = directory.constData();
     dpiContext *context = nullptr;
     dpiErrorInfo error{};
-    if (dpiContext_createWithParams(DPI_MAJOR_VERSION, DPI_MINOR_VERSION, &params, &context, &error) != DPI_SUCCESS)
+    if (odpi().dpiContext_createWithParams(DPI_MAJOR_VERSION, DPI_MINOR_VERSION, &params, &context, &error) != DPI_SUCCESS)
         throw failureFrom(error);
     return context;
 }
@@ -202,6 +202,8 @@ dpiContext *ClientLibrary::context()
     static dpiContext *created = nullptr;
     const std::lock_guard lock(mutex);
     if (!created) {
+        // ODPI-C first: without it no client library can serve, whichever is found.
+        odpi();
         Candidate library = findLibrary();
         const QFileInfo file(loadedFile(library));
         requireEntryPoints(library, file.filePath());

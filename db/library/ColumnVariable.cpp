@@ -4,12 +4,12 @@
 // instead of showing cut data.
 #include "ColumnVariable.h"
 
-#include "ValueText.h"
 #include "DpiError.h"
+#include "OdpiFunctions.h"
+#include "ValueText.h"
 
 #include <QString>
 #include <algorithm>
-#include <dpi.h>
 
 namespace {
 
@@ -94,7 +94,7 @@ ColumnVariable::ColumnVariable(dpiContext *context, dpiConn *conn, dpiStmt *stmt
                                std::uint32_t rows, Field &field)
 {
     dpiQueryInfo info{};
-    checkDpi(context, dpiStmt_getQueryInfo(stmt, position, &info));
+    checkDpi(context, odpi().dpiStmt_getQueryInfo(stmt, position, &info));
     const dpiDataTypeInfo &type = info.typeInfo;
     field.name = QString::fromUtf8(info.name, qsizetype(info.nameLength));
     field.type = type.ociTypeCode;
@@ -107,15 +107,15 @@ ColumnVariable::ColumnVariable(dpiContext *context, dpiConn *conn, dpiStmt *stmt
 
     const VariableType variable = variableType(m_form, type);
     dpiVar *var = nullptr;
-    checkDpi(context, dpiConn_newVar(conn, variable.oracleType, variable.nativeType, rows, variable.bytes, 1, 0,
+    checkDpi(context, odpi().dpiConn_newVar(conn, variable.oracleType, variable.nativeType, rows, variable.bytes, 1, 0,
                                      nullptr, &var, &m_data));
     m_var.reset(var);
-    checkDpi(context, dpiStmt_define(stmt, position, var));
+    checkDpi(context, odpi().dpiStmt_define(stmt, position, var));
 }
 
 void ColumnVariable::VariableRelease::operator()(dpiVar *var) const
 {
-    dpiVar_release(var);
+    odpi().dpiVar_release(var);
 }
 
 // Text and numbers, nearly every cell of the monitor, skip the per-cell

@@ -7,6 +7,7 @@
 #include "DbLogging.h"
 #include "DpiError.h"
 #include "DpiQuery.h"
+#include "OdpiFunctions.h"
 #include "WipedBytes.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 #include <mutex>
 #include <utility>
 #include <vector>
-#include <dpi.h>
 
 namespace {
 
@@ -58,7 +58,7 @@ DpiConnection::DpiConnection(dpiContext *context, const QString &user, const QSt
     QElapsedTimer timer;
     timer.start();
     dpiCommonCreateParams common{};
-    checkDpi(context, dpiContext_initCommonCreateParams(context, &common));
+    checkDpi(context, odpi().dpiContext_initCommonCreateParams(context, &common));
     common.createMode = DPI_MODE_CREATE_THREADED;
     common.encoding = "UTF-8";
     common.nencoding = "UTF-8";
@@ -66,13 +66,13 @@ DpiConnection::DpiConnection(dpiContext *context, const QString &user, const QSt
     const QByteArray userBytes = user.toUtf8();
     const WipedBytes passwordBytes{password.toUtf8()};
     const QByteArray identifier = database.toUtf8();
-    checkDpi(context, dpiConn_create(context, userBytes.constData(), uint32_t(userBytes.size()),
+    checkDpi(context, odpi().dpiConn_create(context, userBytes.constData(), uint32_t(userBytes.size()),
                                      passwordBytes.bytes.constData(), uint32_t(passwordBytes.bytes.size()),
                                      identifier.constData(), uint32_t(identifier.size()), &common, nullptr,
                                      &m_conn));
     // A warning is readable only until the next ODPI-C call.
     dpiErrorInfo warning{};
-    dpiContext_getError(context, &warning);
+    odpi().dpiContext_getError(context, &warning);
     if (warning.isWarning) {
         m_logonWarning = QString::fromUtf8(warning.message, qsizetype(warning.messageLength)).trimmed();
         qCWarning(dbSql).noquote() << "logon warning:" << m_logonWarning;
@@ -95,13 +95,13 @@ std::optional<Failure> DpiConnection::closeOnce() noexcept
     dpiConn *const conn = std::exchange(m_conn, nullptr);
     if (!conn)
         return std::nullopt;
-    if (dpiConn_close(conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0) == DPI_SUCCESS) {
-        dpiConn_release(conn);
+    if (odpi().dpiConn_close(conn, DPI_MODE_CONN_CLOSE_DEFAULT, nullptr, 0) == DPI_SUCCESS) {
+        odpi().dpiConn_release(conn);
         qCInfo(dbSql) << "session closed";
         return std::nullopt;
     }
     dpiErrorInfo error{};
-    dpiContext_getError(m_context, &error);
+    odpi().dpiContext_getError(m_context, &error);
     Failure failure = failureFrom(error);
     if (failedDetaching(error)) {
         const int kept = halfClosed().keep(conn);
@@ -109,7 +109,7 @@ std::optional<Failure> DpiConnection::closeOnce() noexcept
                          << "in this process:" << failure.what();
     } else {
         qCWarning(dbSql) << "close failed:" << failure.what();
-        dpiConn_release(conn);
+        odpi().dpiConn_release(conn);
     }
     return failure;
 }
@@ -132,16 +132,16 @@ int DpiConnection::halfClosedKept()
 
 void DpiConnection::breakExecution() noexcept
 {
-    if (m_conn && dpiConn_breakExecution(m_conn) != DPI_SUCCESS) {
+    if (m_conn && odpi().dpiConn_breakExecution(m_conn) != DPI_SUCCESS) {
         dpiErrorInfo error{};
-        dpiContext_getError(m_context, &error);
+        odpi().dpiContext_getError(m_context, &error);
         qCWarning(dbSql) << "break failed:" << failureFrom(error).what();
     }
 }
 
 void DpiConnection::setCallTimeout(unsigned milliseconds)
 {
-    checkDpi(m_context, dpiConn_setCallTimeout(m_conn, milliseconds));
+    checkDpi(m_context, odpi().dpiConn_setCallTimeout(m_conn, milliseconds));
 }
 
 std::shared_ptr<DpiConnection> logOn(const LogonSettings &settings)

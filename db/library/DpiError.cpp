@@ -3,11 +3,11 @@
 // the code, so the session-lost test reads both the code and the prefix.
 #include "DpiError.h"
 
+#include "OdpiFunctions.h"
 #include "OracleMessages.h"
 #include "SqlError.h"
 
 #include <QString>
-#include <dpi.h>
 #include <string_view>
 
 namespace {
@@ -59,6 +59,6 @@ void checkDpi(const dpiContext *context, int status)
     if (status == DPI_SUCCESS)
         return;
     dpiErrorInfo error{};
-    dpiContext_getError(context, &error);
+    odpi().dpiContext_getError(context, &error);
     throw failureFrom(error);
 }

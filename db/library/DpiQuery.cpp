@@ -5,10 +5,10 @@
 #include "ColumnVariable.h"
 #include "DbLogging.h"
 #include "DpiError.h"
+#include "OdpiFunctions.h"
 #include "SqlError.h"
 
 #include <QElapsedTimer>
-#include <dpi.h>
 #include <memory>
 #include <vector>
 
@@ -19,14 +19,14 @@ constexpr std::uint32_t prefetchRows = fetchArraySize;
 
 struct StatementRelease
 {
-    void operator()(dpiStmt *stmt) const { dpiStmt_release(stmt); }
+    void operator()(dpiStmt *stmt) const { odpi().dpiStmt_release(stmt); }
 };
 using Statement = std::unique_ptr<dpiStmt, StatementRelease>;
 
 Statement prepare(dpiContext *context, dpiConn *connection, const QByteArray &text)
 {
     dpiStmt *stmt = nullptr;
-    checkDpi(context, dpiConn_prepareStmt(connection, 0, text.constData(), uint32_t(text.size()), nullptr, 0, &stmt));
+    checkDpi(context, odpi().dpiConn_prepareStmt(connection, 0, text.constData(), uint32_t(text.size()), nullptr, 0, &stmt));
     return Statement(stmt);
 }
 
@@ -42,10 +42,10 @@ QueryResult runQuery(dpiContext *context, dpiConn *connection, const QByteArray 
     // The variables outlive the statement's use of them: declared first, released last.
     std::vector<ColumnVariable> variables;
     const Statement stmt = prepare(context, connection, statement);
-    checkDpi(context, dpiStmt_setFetchArraySize(stmt.get(), fetchArraySize));
-    checkDpi(context, dpiStmt_setPrefetchRows(stmt.get(), prefetchRows));
+    checkDpi(context, odpi().dpiStmt_setFetchArraySize(stmt.get(), fetchArraySize));
+    checkDpi(context, odpi().dpiStmt_setPrefetchRows(stmt.get(), prefetchRows));
     uint32_t columns = 0;
-    checkDpi(context, dpiStmt_execute(stmt.get(), DPI_MODE_EXEC_DEFAULT, &columns));
+    checkDpi(context, odpi().dpiStmt_execute(stmt.get(), DPI_MODE_EXEC_DEFAULT, &columns));
 
     QueryResult result;
     result.fields.resize(columns);
@@ -62,7 +62,7 @@ QueryResult runQuery(dpiContext *context, dpiConn *connection, const QByteArray 
             throw cancelledByUser();
         uint32_t first = 0;
         uint32_t rows = 0;
-        checkDpi(context, dpiStmt_fetchRows(stmt.get(), fetchArraySize, &first, &rows, &moreRows));
+        checkDpi(context, odpi().dpiStmt_fetchRows(stmt.get(), fetchArraySize, &first, &rows, &moreRows));
         ++fetchCalls;
         for (uint32_t column = 0; column < columns; ++column)
             variables[column].appendRows(result.columns[column], first, rows);
