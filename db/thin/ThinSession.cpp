@@ -8,6 +8,7 @@
 
 #include "ConnectTarget.h"
 #include "DbLogging.h"
+#include "LogonCrypto.h"
 #include "ThinFailure.h"
 #include "ThinLogon.h"
 #include "ThinQuery.h"
@@ -34,6 +35,11 @@ ThinSession::ThinSession(const LogonSettings &settings, std::shared_ptr<Interrup
 {
     QElapsedTimer timer;
     timer.start();
+    try {
+        thinwire::crypto::loadLibrary(); // the logon needs it: no server is reached without it
+    } catch (const thinwire::crypto::LibraryMissing &missing) {
+        throw Failure(ThinTexts::logonCryptoMissing(QString::fromLocal8Bit(missing.what())).toStdString());
+    }
     const ConnectTarget target = resolveConnectTarget(settings.database, ConnectEnvironment::current());
     const Milliseconds connectTimeout =
         settings.callTimeout > 0 ? Milliseconds(settings.callTimeout) : defaultConnectTimeout;

@@ -9,6 +9,15 @@
 
 namespace ThinTexts {
 
+// OpenSSL's libcrypto, which the logon's key exchange needs, cannot be
+// loaded; `reason`: the loader's own words.
+inline QString logonCryptoMissing(const QString &reason)
+{
+    return QStringLiteral("No se puede conectar sin el cliente de Oracle: falta libcrypto de OpenSSL (paquete "
+                          "libssl3), con la que se cifra la contraseña: %1")
+        .arg(reason);
+}
+
 // Resolving the database text into where to connect (ConnectTarget).
 inline QString emptyConnectText()
 {

@@ -1,15 +1,15 @@
 // Every OpenSSL call's result is checked: a failing one is a broken
 // installation, reported as WireError rather than left to give wrong keys.
+// The first call loads libcrypto (CryptoFunctions).
 #include "LogonCrypto.h"
 
+#include "CryptoFunctions.h"
 #include "WireError.h"
 
 #include <algorithm>
 #include <memory>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <string>
+#include <string.h>
 
 namespace thinwire::crypto {
 namespace {
@@ -25,16 +25,16 @@ void require(int result, const char *step)
 const EVP_CIPHER *cipherFor(std::size_t keyLength)
 {
     switch (keyLength) {
-    case 16: return EVP_aes_128_cbc();
-    case 24: return EVP_aes_192_cbc();
-    case 32: return EVP_aes_256_cbc();
+    case 16: return libcrypto().EVP_aes_128_cbc();
+    case 24: return libcrypto().EVP_aes_192_cbc();
+    case 32: return libcrypto().EVP_aes_256_cbc();
     default: throw WireError("AES key of " + std::to_string(keyLength) + " bytes");
     }
 }
 
 struct CipherContextFree
 {
-    void operator()(EVP_CIPHER_CTX *context) const { EVP_CIPHER_CTX_free(context); }
+    void operator()(EVP_CIPHER_CTX *context) const { libcrypto().EVP_CIPHER_CTX_free(context); }
 };
 
 // One pass of AES-CBC over whole blocks into `out` (as long as `data`).
@@ -43,24 +43,24 @@ void runCipher(ByteView key, ByteView data, std::uint8_t *out, bool encrypt)
     if (data.size() % blockSize != 0)
         throw WireError("AES input of " + std::to_string(data.size()) + " bytes, not whole blocks");
     const std::uint8_t zeroIv[blockSize] = {};
-    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(libcrypto().EVP_CIPHER_CTX_new());
     if (!context)
         throw WireError("libcrypto has no cipher context");
-    require(EVP_CipherInit_ex(context.get(), cipherFor(key.size()), nullptr, key.data(), zeroIv, encrypt ? 1 : 0),
+    require(libcrypto().EVP_CipherInit_ex(context.get(), cipherFor(key.size()), nullptr, key.data(), zeroIv, encrypt ? 1 : 0),
             "the cipher's start");
-    require(EVP_CIPHER_CTX_set_padding(context.get(), 0), "the cipher's padding");
+    require(libcrypto().EVP_CIPHER_CTX_set_padding(context.get(), 0), "the cipher's padding");
     int written = 0;
-    require(EVP_CipherUpdate(context.get(), out, &written, data.data(), static_cast<int>(data.size())), "the cipher");
+    require(libcrypto().EVP_CipherUpdate(context.get(), out, &written, data.data(), static_cast<int>(data.size())), "the cipher");
     int tail = 0;
-    require(EVP_CipherFinal_ex(context.get(), out + written, &tail), "the cipher's end");
+    require(libcrypto().EVP_CipherFinal_ex(context.get(), out + written, &tail), "the cipher's end");
 }
 
 SecretBytes digest(const EVP_MD *type, ByteView first, ByteView second)
 {
     const SecretBytes input(first, second);
-    SecretBytes out(static_cast<std::size_t>(EVP_MD_get_size(type)));
+    SecretBytes out(static_cast<std::size_t>(libcrypto().EVP_MD_get_size(type)));
     unsigned int length = 0;
-    require(EVP_Digest(input.view().data(), input.size(), out.data(), &length, type, nullptr), "a digest");
+    require(libcrypto().EVP_Digest(input.view().data(), input.size(), out.data(), &length, type, nullptr), "a digest");
     return out;
 }
 
@@ -84,14 +84,21 @@ SecretBytes &SecretBytes::operator=(SecretBytes &&other) noexcept
 
 void SecretBytes::wipe()
 {
+    // explicit_bzero, which the compiler may not drop, and not libcrypto's
+    // cleanse: a secret may go before libcrypto is ever loaded.
     if (!m_bytes.empty())
-        OPENSSL_cleanse(m_bytes.data(), m_bytes.size());
+        explicit_bzero(m_bytes.data(), m_bytes.size());
+}
+
+void loadLibrary()
+{
+    libcrypto();
 }
 
 SecretBytes randomBytes(std::size_t count)
 {
     SecretBytes bytes(count);
-    require(RAND_bytes(bytes.data(), static_cast<int>(count)), "the random generator");
+    require(libcrypto().RAND_bytes(bytes.data(), static_cast<int>(count)), "the random generator");
     return bytes;
 }
 
@@ -136,8 +143,8 @@ bool unpad(SecretBytes &data)
 SecretBytes pbkdf2Sha512(ByteView password, ByteView salt, std::uint32_t iterations, std::size_t length)
 {
     SecretBytes out(length);
-    require(PKCS5_PBKDF2_HMAC(reinterpret_cast<const char *>(password.data()), static_cast<int>(password.size()),
-                              salt.data(), static_cast<int>(salt.size()), static_cast<int>(iterations), EVP_sha512(),
+    require(libcrypto().PKCS5_PBKDF2_HMAC(reinterpret_cast<const char *>(password.data()), static_cast<int>(password.size()),
+                              salt.data(), static_cast<int>(salt.size()), static_cast<int>(iterations), libcrypto().EVP_sha512(),
                               static_cast<int>(length), out.data()),
             "PBKDF2");
     return out;
@@ -145,22 +152,22 @@ SecretBytes pbkdf2Sha512(ByteView password, ByteView salt, std::uint32_t iterati
 
 SecretBytes sha512(ByteView first, ByteView second)
 {
-    return digest(EVP_sha512(), first, second);
+    return digest(libcrypto().EVP_sha512(), first, second);
 }
 
 SecretBytes sha1(ByteView first, ByteView second)
 {
-    return digest(EVP_sha1(), first, second);
+    return digest(libcrypto().EVP_sha1(), first, second);
 }
 
 SecretBytes md5(ByteView data)
 {
-    return digest(EVP_md5(), data, {});
+    return digest(libcrypto().EVP_md5(), data, {});
 }
 
 bool sameBytes(ByteView first, ByteView second)
 {
-    return first.size() == second.size() && CRYPTO_memcmp(first.data(), second.data(), first.size()) == 0;
+    return first.size() == second.size() && libcrypto().CRYPTO_memcmp(first.data(), second.data(), first.size()) == 0;
 }
 
 } // namespace thinwire::crypto

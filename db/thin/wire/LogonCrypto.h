@@ -8,10 +8,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 namespace thinwire::crypto {
 
-// Bytes wiped (OPENSSL_cleanse) when they are destroyed or replaced. Moves
+// libcrypto could not be loaded or lacks a function; what() gives the
+// loader's reason or the missing functions, in English (the session words the
+// user's message). Not a WireError: no peer is at fault.
+class LibraryMissing : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Loads libcrypto unless it is loaded; every function below needs it and
+// loads it too. Throws LibraryMissing. A session calls it before its connect,
+// so that a missing library fails at once rather than inside the logon.
+void loadLibrary();
+
+// Bytes wiped (explicit_bzero) when they are destroyed or replaced. Moves
 // hand the buffer over; copies are not allowed, so no stray copy remains.
 class SecretBytes
 {
