@@ -7,7 +7,7 @@
 // at once.
 #include "ActivityStatements.h"
 #include "Failure.h"
-#include "HostileListener.h"
+#include "HostileAnswers.h"
 #include "MonitoringStatements.h"
 #include "NsPacket.h"
 #include "TZReadOnlyQuery.h"
@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 namespace ns = thinwire::ns;
+using namespace hostile;
 
 // The script for a listener on `listenerPort` before the stand-in server on `serverPort`.
 using ScriptFor = std::function<HostileScript(quint16 listenerPort, quint16 serverPort)>;
@@ -61,95 +62,6 @@ qint64 residentBytes()
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     return QString::fromLatin1(statm.readAll()).section(u' ', 1, 1).toLongLong() * ::sysconf(_SC_PAGESIZE);
-}
-
-QByteArray bytesOf(const thinwire::Bytes &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
-}
-
-thinwire::ByteView viewOf(const QByteArray &bytes)
-{
-    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
-}
-
-// The stand-in's packets after its ACCEPT (version 319) carry 4-byte lengths.
-QByteArray dataPacket(const QByteArray &payload, std::uint16_t flags = 0)
-{
-    return bytesOf(ns::buildData(viewOf(payload), flags, ns::LengthWidth::Long));
-}
-
-// A rewrite of the payload of the server's DATA packets: `change` gives the
-// new payload, or nullopt for a packet it does not touch.
-HostileScript::Rewrite onPayload(std::function<std::optional<QByteArray>(const QByteArray &)> change)
-{
-    return [change](const QByteArray &packet) -> std::optional<QByteArray> {
-        if (ns::parseHeader(viewOf(packet), ns::LengthWidth::Long).type != ns::PacketType::Data)
-            return std::nullopt;
-        const ns::DataView data = ns::parseData(viewOf(packet), ns::LengthWidth::Long);
-        const std::optional<QByteArray> changed =
-            change(QByteArray(reinterpret_cast<const char *>(data.payload.data()), qsizetype(data.payload.size())));
-        if (!changed)
-            return std::nullopt;
-        return dataPacket(*changed, data.dataFlags);
-    };
-}
-
-// The stand-in's row header with neither bit vector nor row id, and the
-// first row's message type after it.
-const QByteArray rowsStart = QByteArray::fromHex("06000000000000" "00" "07");
-
-// The describe's column count (a UB4 after the message type, an empty
-// cursor and the row size) set to `count`, in a describe of `columns`.
-HostileScript::Rewrite describedColumns(std::uint32_t columns, const QByteArray &count)
-{
-    return onPayload([columns, count](const QByteArray &payload) -> std::optional<QByteArray> {
-        for (qsizetype at = 0; at + 4 < payload.size(); ++at) {
-            if (payload[at] != 16 || payload[at + 1] != 0)
-                continue;
-            const qsizetype countAt = at + 3 + std::uint8_t(payload[at + 2]);
-            const int width = countAt < payload.size() ? std::uint8_t(payload[countAt]) : 9;
-            if (width > 4 || countAt + 1 + width >= payload.size() || payload[countAt + 1 + width] != 0)
-                continue;
-            std::uint32_t value = 0;
-            for (int i = 0; i < width; ++i)
-                value = value << 8 | std::uint8_t(payload[countAt + 1 + i]);
-            if (value == columns)
-                return QByteArray(payload).replace(countAt, 1 + width, count);
-        }
-        return std::nullopt;
-    });
-}
-
-// The first row's header given a bit vector of the one byte `bits`.
-HostileScript::Rewrite bitVectorOf(char bits)
-{
-    return onPayload([bits](const QByteArray &payload) -> std::optional<QByteArray> {
-        const qsizetype at = payload.indexOf(rowsStart);
-        if (at < 0)
-            return std::nullopt;
-        return QByteArray(payload).replace(at, rowsStart.size(),
-                                           QByteArray::fromHex("060000000000" "0101") + "\x01" + bits
-                                               + QByteArray::fromHex("00" "07"));
-    });
-}
-
-// The answer up to its first cell, then `cell` where the cell's bytes were.
-HostileScript::Rewrite firstCellAs(const QByteArray &cell)
-{
-    return onPayload([cell](const QByteArray &payload) -> std::optional<QByteArray> {
-        const qsizetype at = payload.indexOf(rowsStart);
-        if (at < 0)
-            return std::nullopt;
-        return payload.left(at + rowsStart.size()) + cell;
-    });
-}
-
-// A DATA packet of one 8,000-byte chunk of a long value: sent again and
-// again, the value never ends.
-QByteArray endlessChunk()
-{
-    return dataPacket(QByteArray::fromHex("021F40") + QByteArray(8000, 'x'));
 }
 
 ScriptFor listener(HostileScript::Role role, const QByteArray &bytes, std::chrono::milliseconds interval = {})
