@@ -1,15 +1,18 @@
 // A REFUSE or a failed address moves on to the next address of the target,
 // as the client library's address lists do; the last failure is the one
-// shown. The negotiation of native encryption and integrity (the exchange a
-// server without "no services" in its ACCEPT expects next) is not spoken:
-// such a server gets the message that it needs the client library.
+// shown. A server without "no services" in its ACCEPT gets the network
+// services negotiation with nothing offered: it goes on in the clear unless
+// it requires encryption or integrity, which gets the message that it needs
+// the client library.
 #include "NetChannel.h"
 
 #include "DbLogging.h"
+#include "NetworkServices.h"
 #include "ThinFailure.h"
 #include "ThinTexts.h"
 #include "WireError.h"
 
+#include <QRandomGenerator>
 #include <QString>
 #include <algorithm>
 
@@ -99,6 +102,28 @@ ListenerAddress redirectedAddress(const ns::Redirect &redirect, const ConnectTar
     }
 }
 
+// A listener whose ACCEPT asks for the network-services negotiation gets
+// the offer of none; one that requires encryption or integrity refuses it.
+void negotiateServices(TcpLink &link, NetChannel::PacketReader &reader, const ns::AcceptReply &accept,
+                       Clock::time_point deadline)
+{
+    const ns::LengthWidth width = ns::lengthWidthFor(accept.version);
+    reader.setLengthWidth(width);
+    std::uint8_t connectionId[8];
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(connectionId), 2);
+    link.send(ns::buildData(netservices::offer(connectionId), 0, width), deadline);
+    NetChannel::Packet packet;
+    if (!reader.next(packet, deadline))
+        throw linkSilent();
+    if (packet.header.type != ns::PacketType::Data)
+        throw thinwire::WireError("packet type " + std::to_string(int(packet.header.type))
+                                  + " where the network services answer belongs");
+    if (const int refusal = netservices::refusalIn(ns::parseData(packet.bytes, width).payload)) {
+        qCInfo(dbSql) << "the server refused the network services offered: ORA-" << refusal;
+        throw thinFailure(ThinTexts::encryptionDemanded());
+    }
+}
+
 Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, NetChannel::Milliseconds timeout,
                   const std::shared_ptr<Interrupt> &interrupt)
 {
@@ -132,7 +157,7 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Net
             case ns::PacketType::Accept: {
                 const ns::AcceptReply accept = ns::parseAccept(packet.bytes);
                 if (!ns::acceptSkipsNetworkAuthentication(accept))
-                    throw thinFailure(ThinTexts::encryptionDemanded());
+                    negotiateServices(*link, reader, accept, deadline);
                 if (reader.pending() != 0)
                     throw thinwire::WireError("data after ACCEPT");
                 return {std::move(link), accept, address};

@@ -31,7 +31,7 @@ public:
     // none accepts, the listener's refusal with its reason, a peer that is
     // no Oracle listener, the cancel once `interrupt` is raised (which every
     // wait of the channel watches until setInterrupt(nullptr)), or, when the
-    // server demands native network encryption or integrity (which this
+    // server requires native network encryption or integrity (which this
     // channel does not offer), a text that says to use the client library.
     static std::unique_ptr<NetChannel> open(const ConnectTarget &target, Milliseconds timeout,
                                             std::shared_ptr<Interrupt> interrupt);
