@@ -1,7 +1,7 @@
 // What the history keeps of one refresh, and what it gives back for a range.
 // Plain values: made on the monitor's worker, handed whole to the history's
-// writer thread or read back on a reader thread, never changed after. Any
-// thread.
+// writer thread or read back on a reader thread, never changed after.
+// Threads: any.
 #pragma once
 
 #include <QString>
@@ -56,7 +56,8 @@ struct SampleSet
 };
 
 // A point of a series read back. `span` is how much time it stands for:
-// 0 for a sample as taken, 3600 or 86400 once folded into an hour or a day.
+// 0 for a sample as taken, 3600 or 86400 once folded into an hour or a day
+// (then `at` is the time of the bucket's last sample, whose values it keeps).
 struct TablespacePoint
 {
     qint64 at = 0;

@@ -129,14 +129,14 @@ private:
 };
 
 // Folds the rows of one span older than `cut` into one row per `span`
-// bucket, keeping the values of each bucket's last sample.
+// bucket, keeping the time and values of each bucket's last sample.
 void foldTable(sqlite3 *db, const FoldedTable &table, qint64 from, qint64 span, qint64 cut)
 {
     const QByteArray sql = QStringLiteral(
         "create temp table folding as select %1, at / %3 * %3 as bucket, %2, max(at) as last"
         " from %4 where span = %5 and at < %6 group by %1, at / %3;"
         "delete from %4 where span = %5 and at < %6;"
-        "insert or replace into %4 (%1, at, span, %2) select %1, bucket, %3, %2 from folding;"
+        "insert or replace into %4 (%1, at, span, %2) select %1, last, %3, %2 from folding;"
         "drop table folding;")
         .arg(QLatin1String(table.keys), QLatin1String(table.values)).arg(span)
         .arg(QLatin1String(table.name)).arg(from).arg(cut).toUtf8();

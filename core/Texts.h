@@ -1,7 +1,7 @@
 // Every text the program adds to the designed window, in Spanish like the
 // designed ones, so that a translation touches this file alone. The designed
 // captions and the database components' messages are not here: they are
-// fixed where they are used. Any thread.
+// fixed where they are used. Threads: any.
 #pragma once
 
 #include <QString>
@@ -35,6 +35,19 @@ inline QString intervalOff() { return QStringLiteral("No"); }
 inline QString intervalSeconds(int seconds) { return QStringLiteral("%1 s").arg(seconds); }
 inline QString intervalTip() { return QStringLiteral("Actualización automática: vuelve a ejecutar las vistas cada tantos segundos"); }
 inline QString lastRefreshTip() { return QStringLiteral("Hora de la última actualización de las cuatro vistas"); }
+// In the time's place when an auto-refresh fails: the ORA number, or a word
+// when the failure has none; the whole text goes in the tooltip with when
+// the next try comes (empty: none comes).
+inline QString failureShortText(int oracleCode)
+{
+    return oracleCode > 0 ? QStringLiteral("ORA-%1").arg(oracleCode, 5, 10, QChar(u'0')) : QStringLiteral("Error");
+}
+inline QString unattendedFailureTip(const QString &message, const QString &retryTime)
+{
+    return retryTime.isEmpty()
+               ? QStringLiteral("La actualización automática falló y se ha detenido:\n%1").arg(message)
+               : QStringLiteral("La actualización automática falló; lo intenta de nuevo a las %1:\n%2").arg(retryTime, message);
+}
 
 // The tooltip of a tab whose view the last refresh did not fill (hh:mm:ss).
 inline QString staleTabTip(const QString &rowsTime)
@@ -129,6 +142,37 @@ inline QString historyLocked(const QString &path)
 inline QString historyNotWritten(const QString &path, const QString &reason)
 {
     return QStringLiteral("No se puede escribir el historial %1: %2. El seguimiento continúa sin guardarlo.").arg(path, reason);
+}
+
+inline QString trendsTitle() { return QStringLiteral("Tendencias"); }
+inline QString trendsMenuEntry() { return QStringLiteral("Tendencias…"); }
+inline QStringList trendRanges() { return {QStringLiteral("24 h"), QStringLiteral("7 d"), QStringLiteral("30 d"), QStringLiteral("1 año")}; }
+inline QStringList trendTitles()
+{
+    return {QStringLiteral("Tablespace"), QStringLiteral("Usado ahora (MB)"), QStringLiteral("Crecimiento (MB/día)"),
+            QStringLiteral("Días hasta lleno"), QStringLiteral("Última muestra")};
+}
+inline QString notGrowing() { return QStringLiteral("—"); }
+inline QString trendDatabase() { return QStringLiteral("Base de datos:"); }
+inline QString trendRange() { return QStringLiteral("Intervalo:"); }
+inline QString exportChart() { return QStringLiteral("Exportar gráfico…"); }
+inline QString exportHistoryCsv() { return QStringLiteral("Exportar CSV…"); }
+inline QString chartFileFilter() { return QStringLiteral("Imagen PNG (*.png);;Imagen SVG (*.svg)"); }
+inline QString spaceChartTitle() { return QStringLiteral("Espacio (MB)"); }
+inline QString sessionsChartTitle() { return QStringLiteral("Sesiones"); }
+inline QString usedSeries(const QString &tablespace) { return QStringLiteral("%1 usado").arg(tablespace); }
+inline QString allocatedSeries(const QString &tablespace) { return QStringLiteral("%1 asignado").arg(tablespace); }
+inline QString maximumSeries(const QString &tablespace) { return QStringLiteral("%1 máximo").arg(tablespace); }
+inline QString totalSessions() { return QStringLiteral("Total"); }
+inline QString activeSessions() { return QStringLiteral("Activas"); }
+inline QString noHistory()
+{
+    return QStringLiteral("Aún no hay historial: cada actualización de las vistas guarda una muestra.");
+}
+inline QString loadingHistory() { return QStringLiteral("Leyendo el historial…"); }
+inline QString pointTip(const QString &series, const QString &value, const QString &time)
+{
+    return QStringLiteral("%1: %2\n%3").arg(series, value, time);
 }
 
 } // namespace Texts

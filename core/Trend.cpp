@@ -51,7 +51,7 @@ std::vector<std::size_t> runStarts(const std::vector<qint64> &times, const std::
             for (auto b = from; b != breaks.end() && b->at <= times[i] && !gap; ++b)
                 gap = b->ends ? b->at < times[i] : b->at > previous;
         } else {
-            gap = 2 * (times[i] - previous) > 3 * span;
+            gap = times[i] - previous > 2 * span;
         }
         if (gap)
             starts.push_back(i);

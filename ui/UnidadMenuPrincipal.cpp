@@ -5,13 +5,17 @@
 #include "EdgeAnchors.h"
 #include "ErrorBox.h"
 #include "Failure.h"
+#include "HistoryWriter.h"
 #include "PanelSettings.h"
 #include "TabMarks.h"
 #include "Texts.h"
+#include "TrendsWindow.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 // uic applies only the designed size of a top-level form, not its place.
@@ -47,6 +51,7 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     connect(ui->bConectar, &QPushButton::clicked, this, &TformMenuPrincipal::bConectarClick);
     connect(m_live, &LiveControls::refreshRequested, this, &TformMenuPrincipal::refreshViews);
     connect(m_live, &LiveControls::clientPathChosen, this, &TformMenuPrincipal::chooseClientPath);
+    connect(m_live, &LiveControls::intervalChanged, this, &TformMenuPrincipal::setAutoRefreshInterval);
     connect(&m_monitor, &DatabaseMonitor::activityChanged, this, &TformMenuPrincipal::showActivity);
     connect(&m_monitor, &DatabaseMonitor::viewsRefreshed, m_live, &LiveControls::showRefreshed);
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
@@ -58,6 +63,7 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
     // Escape cancels only what runs; otherwise it does nothing, as designed.
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, &m_monitor, &DatabaseMonitor::cancel);
     addActivityAction();
+    addTrendsAction();
 }
 
 // The activity window reads through the monitor, which goes before the
@@ -65,6 +71,7 @@ TformMenuPrincipal::TformMenuPrincipal(QWidget *parent)
 TformMenuPrincipal::~TformMenuPrincipal()
 {
     delete m_activityWindow;
+    delete m_trendsWindow;
 }
 
 // One action for the shortcut and both sessions grids' menus: a shortcut
@@ -92,6 +99,7 @@ void TformMenuPrincipal::showActivityWindow()
         return;
     if (!m_activityWindow) {
         m_activityWindow = new ActivityWindow(m_monitor, this);
+        placeBeside(*m_activityWindow, *this);
         connect(m_activityWindow, &ActivityWindow::refreshRequested, this, &TformMenuPrincipal::refreshViews);
     }
     m_activityWindow->show();
@@ -99,13 +107,75 @@ void TformMenuPrincipal::showActivityWindow()
     m_activityWindow->activateWindow();
 }
 
+// The history file is written from the first connect on. Its troubles are
+// told once each, after the delivery that brought them has returned.
+void TformMenuPrincipal::addTrendsAction()
+{
+    m_monitor.recordHistoryIn(HistoryWriter::defaultPath());
+    connect(m_monitor.history(), &HistoryWriter::problem, this, [this](const QString &message) {
+        QTimer::singleShot(0, this, [this, message] { showWarningBox(message, this); });
+    });
+    auto *openTrends = new QAction(Texts::trendsMenuEntry(), this);
+    openTrends->setObjectName(QStringLiteral("abrirTendencias"));
+    openTrends->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    openTrends->setShortcutContext(Qt::WindowShortcut);
+    addAction(openTrends);
+    connect(openTrends, &QAction::triggered, this, [this] { showTrendsWindow({}); });
+    // From the grid's menu: the tablespaces of the selected rows.
+    auto *fromGrid = new QAction(Texts::trendsMenuEntry(), ui->tablaTablespaces);
+    fromGrid->setObjectName(QStringLiteral("tendenciasTablespaces"));
+    connect(fromGrid, &QAction::triggered, this, [this] {
+        QStringList tablespaces;
+        if (QItemSelectionModel *selection = ui->tablaTablespaces->selectionModel()) {
+            for (const QModelIndex &row : selection->selectedRows(0))
+                tablespaces.append(row.data().toString());
+        }
+        tablespaces.removeDuplicates();
+        showTrendsWindow(tablespaces);
+    });
+    auto *separator = new QAction(ui->tablaTablespaces);
+    separator->setSeparator(true);
+    ui->tablaTablespaces->addAction(separator);
+    ui->tablaTablespaces->addAction(fromGrid);
+}
+
+void TformMenuPrincipal::showTrendsWindow(const QStringList &tablespaces)
+{
+    if (!m_trendsWindow) {
+        m_trendsWindow = new TrendsWindow(m_monitor, this);
+        placeBeside(*m_trendsWindow, *this);
+    }
+    if (!tablespaces.isEmpty())
+        m_trendsWindow->showTablespaces(tablespaces);
+    m_trendsWindow->show();
+    m_trendsWindow->raise();
+    m_trendsWindow->activateWindow();
+}
+
+// A connect that starts with auto-refresh on keeps the password it opens
+// the session with, for opening it again if it is lost.
 void TformMenuPrincipal::bConectarClick()
 {
     try {
         ::bConectarClick(m_monitor, *this);
+        if (m_monitor.activity() == DatabaseMonitor::Activity::Connecting)
+            m_autoRefresh.keepPassword(passwordText());
     } catch (const std::exception &failure) {
         showErrorBox(failure, this);
     }
+}
+
+// Switched on while connected: the password box's text is taken for the
+// session's while the panel still names that session; a wrong one fails
+// the one reconnect it is tried on, which then switches auto-refresh off.
+void TformMenuPrincipal::setAutoRefreshInterval(int seconds)
+{
+    const bool wasOff = m_autoRefresh.interval() == 0;
+    m_autoRefresh.setInterval(seconds);
+    const TZConnection &connection = m_monitor.conexionBD();
+    if (wasOff && connection.isConnected() && userText() == connection.user()
+        && databaseText() == connection.database() && hostText() == connection.hostName())
+        m_autoRefresh.keepPassword(passwordText());
 }
 
 void TformMenuPrincipal::refreshViews()
@@ -207,6 +277,13 @@ void TformMenuPrincipal::reportFailure(const Failure &failure)
 {
     m_live->stopAutoRefresh();
     showErrorBox(failure, this);
+}
+
+void TformMenuPrincipal::showUnattendedFailure(const Failure &failure, const QDateTime &retry)
+{
+    if (m_autoRefresh.interval() == 0)
+        m_live->stopAutoRefresh();
+    m_live->showUnattendedFailure(failure, retry);
 }
 
 void TformMenuPrincipal::showLogonWarning(const QString &message)

@@ -7,15 +7,19 @@
 // button cancels a connect or closes the session during a refresh, and Escape
 // cancels.
 // F5 and the corner's refresh button run the views again; the corner's
-// interval runs them on a timer. While connected, Ctrl+D or the sessions
+// interval runs them on a timer and keeps watching unattended (AutoRefresh). While connected, Ctrl+D or the sessions
 // grids' context menu opens the session activity window (one at a time),
 // which those refreshes fill too and a disconnect closes. After a refresh
 // that failed partway, the tabs of the views it did not fill are marked. The
 // corner's menu chooses the path to the server (the client library or thin
 // mode), remembered between runs; the command line may choose another for
 // one run.
+// Ctrl+T or the tablespace grid's context menu opens the Tendencias window
+// (one at a time, connected or not) over the history that every successful
+// refresh adds to.
 #pragma once
 
+#include "AutoRefresh.h"
 #include "ConnectionToggle.h"
 #include "DatabaseMonitor.h"
 #include "LiveControls.h"
@@ -25,6 +29,7 @@
 #include <memory>
 
 class ActivityWindow;
+class TrendsWindow;
 class QAction;
 class TabMarks;
 
@@ -67,10 +72,15 @@ private:
     void reportFailure(const Failure &failure) override;
     void showLogonWarning(const QString &message) override;
     void rememberPanelTexts(const PanelTexts &texts) override;
+    void showUnattendedFailure(const Failure &failure, const QDateTime &retry) override;
+    void setAutoRefreshInterval(int seconds);
 
     void showActivity(DatabaseMonitor::Activity activity);
     void addActivityAction();
     void showActivityWindow();
+    void addTrendsAction();
+    // Checks `tablespaces` in it when any are given.
+    void showTrendsWindow(const QStringList &tablespaces);
 
     void restorePanelTexts();
 
@@ -79,5 +89,8 @@ private:
     TabMarks *m_marks;
     QAction *m_openActivity = nullptr;
     QPointer<ActivityWindow> m_activityWindow;
+    QPointer<TrendsWindow> m_trendsWindow;
     DatabaseMonitor m_monitor;
+    // Goes before the monitor it drives.
+    AutoRefresh m_autoRefresh{m_monitor, *this};
 };

@@ -89,8 +89,13 @@ private slots:
         QTest::newRow("disconnect, then connect") << samples << raw << Breaks{{170, true}, {200, false}}
                                                   << Indexes{0, 2};
         QTest::newRow("breaks outside") << samples << raw << Breaks{{50, false}, {300, true}} << Indexes{0};
-        QTest::newRow("hourly, one missing hour") << std::vector<qint64>{0, 3600, 10800}
+        QTest::newRow("hourly, one missing hour") << std::vector<qint64>{3000, 6000, 16000}
                                                   << std::vector<qint64>(3, 3600) << Breaks{} << Indexes{0, 2};
+        // Each at its hour's last sample: early in one hour, late in the next.
+        QTest::newRow("hourly, uneven") << std::vector<qint64>{300, 7100} << std::vector<qint64>(2, 3600)
+                                        << Breaks{} << Indexes{0};
+        QTest::newRow("hourly into raw") << std::vector<qint64>{3500, 7100, 7160} << std::vector<qint64>{3600, 3600, 0}
+                                         << Breaks{} << Indexes{0};
         // Folded points forget where their runs broke: only missing buckets count.
         QTest::newRow("hourly, a break inside an hour") << std::vector<qint64>{0, 3600, 7200}
                                                         << std::vector<qint64>(3, 3600) << Breaks{{4000, true}}

@@ -1,0 +1,75 @@
+// The "Tendencias" window: the history of the chosen database over a chosen
+// range (24 h, 7 d, 30 d, 1 año) as line charts (used, allocated and maximum
+// MB of the tablespaces checked in the table; sessions in total and active),
+// with no line drawn across a gap, and beside them the table of trends. The
+// history is read and prepared off the window's thread, again whenever the
+// monitor records. Exports a chart as PNG or SVG and the range as CSV.
+// Non-modal; the main window keeps one at a time. Window thread.
+#pragma once
+
+#include "HistorySamples.h"
+#include "TrendView.h"
+#include "TrendsTableModel.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class DatabaseMonitor;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QTableView;
+
+class TrendsWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Range { Day, Week, Month, Year };
+
+    // A window of its own over `parent`, which must own `monitor`; create
+    // with new: it deletes itself when closed. Reads the monitor's history
+    // file (the default one when the monitor keeps none).
+    TrendsWindow(DatabaseMonitor &monitor, QWidget *parent);
+
+    // Checks `tablespaces` in the table (and so in the chart), once read.
+    void showTablespaces(const QStringList &tablespaces);
+    // Writes the space chart (or the sessions chart) to `path`, SVG when it
+    // ends in ".svg", PNG otherwise. Throws Failure when it cannot.
+    void exportChart(const QString &path, bool sessions = false);
+    // Writes the range's samples as CSV. Throws Failure when it cannot.
+    void exportCsv(const QString &path);
+
+signals:
+    // A range was read and drawn (tests, the benchmark).
+    void shown();
+
+private:
+    struct Loaded;
+    void buildLayout();
+    void load();
+    void adopt(const Loaded &loaded);
+    void drawSpace();
+    void drawSessions();
+    void chooseExportFile();
+    void chooseCsvFile();
+    qint64 rangeSeconds() const;
+
+    DatabaseMonitor &m_monitor;
+    QString m_path;
+    QComboBox *m_database;
+    QComboBox *m_range;
+    QLabel *m_status;
+    QTableView *m_table;
+    QChartView *m_spaceChart;
+    QChartView *m_sessionsChart;
+    TrendsTableModel m_model;
+    TrendView m_view;
+    HistoryRange m_history;
+    qint64 m_from = 0;
+    qint64 m_to = 0;
+    quint64 m_loads = 0;
+    QStringList m_wanted;
+    QTimer m_reload;
+    bool m_loadedOnce = false;
+};
