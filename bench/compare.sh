@@ -4,6 +4,9 @@
 #   bench/compare.sh fetch   [--sessions N]  view open vs raw ODPI-C and raw OCI loops, result memory
 #   bench/compare.sh thin    [--sessions N]  view open over Oracle Net vs through the client library:
 #                                         instructions a cell, round trips, result memory, connect time
+#   bench/compare.sh answer                  one answer over Oracle Net of 1 and 8 MiB in 8 KB packets vs
+#                                         a plain recv() loop of the same bytes: the same ratio at both
+#                                         sizes is reading linear in the answer
 #   bench/compare.sh click   [--sessions N]  connect click vs raw logon + four raw loops, grid fitting's share
 #   bench/compare.sh startup                 program vs the designed window in plain Qt (the floor) and
 #                                         vs a one-QLabel program, to the first painted frame
@@ -13,12 +16,12 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
-what="${1:?usage: bench/compare.sh fetch|thin|click|startup|scaling [--sessions N]}"
+what="${1:?usage: bench/compare.sh fetch|thin|answer|click|startup|scaling [--sessions N]}"
 shift
 sessions=100000
 [ "${1:-}" = --sessions ] && sessions="${2:?--sessions needs a count}"
 
-cmake --build "$build" -j"$(nproc)" --target bench_fetch bench_click raw_fetch raw_oci qt_minimal designed_floor app standin_server \
+cmake --build "$build" -j"$(nproc)" --target bench_fetch bench_thinanswer bench_click raw_fetch raw_oci qt_minimal designed_floor app standin_server \
     >/dev/null
 export LD_LIBRARY_PATH="$build/standin/home/lib"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
@@ -77,7 +80,7 @@ fetch)
     oci=$(counted raw_oci "$build/bench/raw_oci" --sessions "$sessions")
     cells=$(awk '/^cells:/ { print $2 }' "$work/fetch.txt")
     echo "sessions-by-user view, $sessions rows ($cells cells), instructions:"
-    echo "  program (WorkerSession::run + adoptResult) $(millions "$program"), raw ODPI-C loop $(millions "$odpi"), raw OCI loop $(millions "$oci")"
+    echo "  program (SessionHolder::run + adoptResult) $(millions "$program"), raw ODPI-C loop $(millions "$odpi"), raw OCI loop $(millions "$oci")"
     echo "  program / raw ODPI-C: $(ratio "$program" "$odpi")x (goal <= 1.5x)"
     echo "  program above raw ODPI-C: $(ratio $((program - odpi)) "$cells") instructions a cell (goal <= 100)"
     echo "  program / raw OCI: $(ratio "$program" "$oci")x; raw ODPI-C / raw OCI: $(ratio "$odpi" "$oci")x"
@@ -98,6 +101,16 @@ thin)
         grep -E '^(fetch calls|result memory|connect)' "$work/$run.txt" | sed 's/^/    /'
     done
     "$build/bench/bench_fetch" --runs 5 --sessions "$sessions" --thin | grep -E '^(sessions|connect)' | sed 's/^/  wall, no valgrind: /'
+    ;;
+answer)
+    echo "one answer of the sessions-by-user view over Oracle Net, 20 rows of long cells, instructions:"
+    for megabytes in 1 8; do
+        program=$(counted "answer-$megabytes" "$build/bench/bench_thinanswer" --megabytes "$megabytes")
+        bytes=$(awk '/^answer bytes:/ { print $3 }' "$work/answer-$megabytes.txt")
+        floor=$(counted "floor-$megabytes" "$build/bench/bench_thinanswer" --floor --bytes "$bytes")
+        echo "  $megabytes MiB ($bytes bytes): program $(millions "$program"), recv() loop $(millions "$floor")," \
+            "program / floor $(ratio "$program" "$floor")x, $(ratio "$program" "$bytes") instructions a byte"
+    done
     ;;
 click)
     program=$(counted click "$build/bench/bench_click" --runs 1 --sessions "$sessions")
