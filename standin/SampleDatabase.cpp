@@ -55,13 +55,15 @@ const std::vector<FreeExtent> &sampleFreeExtents()
     return rows;
 }
 
-// The system's files grow to the small-file maximum; USERS's first two to
+// SYSTEM's and the undo's files grow to the small-file maximum, SYSAUX's
+// only to 768 MiB (the demo's tablespace filling up); USERS's first two to
 // 2 GiB, its third is at that maximum already; EXAMPLE does not grow.
 FileLimit sampleFileLimit(int fileId)
 {
     constexpr std::int64_t smallFileMaximum = 4194302LL * 8192;
     switch (fileId) {
-    case 1: case 2: case 3: return {smallFileMaximum, true};
+    case 1: case 3: return {smallFileMaximum, true};
+    case 2: return {768 * MiB, true};
     case 4: case 6: return {2048 * MiB, true};
     default: return {0, false};
     }

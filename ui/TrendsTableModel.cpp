@@ -50,7 +50,8 @@ QVariant TrendsTableModel::data(const QModelIndex &index, int role) const
         case Used:
             return locale.toString(trend.usedMb, 'f', 1);
         case Growth:
-            return locale.toString(trend.growthMbPerDay, 'f', 2);
+            // Never "-0.00": a growth that rounds to nothing is 0.
+            return locale.toString(std::abs(trend.growthMbPerDay) < 0.005 ? 0.0 : trend.growthMbPerDay, 'f', 2);
         case DaysToFull:
             return trend.daysToFull ? locale.toString(std::floor(*trend.daysToFull), 'f', 0) : Texts::notGrowing();
         case LastSample:

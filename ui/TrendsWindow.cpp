@@ -48,9 +48,10 @@ QString timeText(qint64 msecs)
     return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
-// One line per run: the first shows in the legend, the others share its
-// name, pen and tooltip.
-void addRuns(QChart &chart, const QString &name, const QPen &pen, std::vector<QList<QPointF>> runs, QWidget *tipOwner)
+// One line per run, sharing name, pen and tooltip; only the first of a
+// line `inLegend` has a marker there.
+void addRuns(QChart &chart, const QString &name, const QPen &pen, std::vector<QList<QPointF>> runs, QWidget *tipOwner,
+             bool inLegend = true)
 {
     bool first = true;
     for (QList<QPointF> &points : runs) {
@@ -59,10 +60,7 @@ void addRuns(QChart &chart, const QString &name, const QPen &pen, std::vector<QL
         series->setPen(pen);
         series->replace(points);
         chart.addSeries(series);
-        if (!first) {
-            for (QLegendMarker *marker : chart.legend()->markers(series))
-                marker->setVisible(false);
-        }
+        series->setProperty("continuation", !first || !inLegend);
         first = false;
         QObject::connect(series, &QLineSeries::hovered, tipOwner, [series](const QPointF &point, bool state) {
             if (!state)
@@ -74,7 +72,9 @@ void addRuns(QChart &chart, const QString &name, const QPen &pen, std::vector<QL
     }
 }
 
-void attachAxes(QChart &chart, qint64 from, qint64 to, qint64 span)
+// `top`: the highest value to show; 0 to fit every line. The legend shows
+// one marker per name: the continuations of a line after a gap have none.
+void attachAxes(QChart &chart, qint64 from, qint64 to, qint64 span, double top = 0)
 {
     auto *time = new QDateTimeAxis;
     time->setFormat(span <= 86400 ? QStringLiteral("HH:mm") : QStringLiteral("dd/MM"));
@@ -83,14 +83,18 @@ void attachAxes(QChart &chart, qint64 from, qint64 to, qint64 span)
     values->setLabelFormat(QStringLiteral("%.0f"));
     chart.addAxis(time, Qt::AlignBottom);
     chart.addAxis(values, Qt::AlignLeft);
-    double top = 1;
+    const bool fit = top <= 0;
     for (QAbstractSeries *series : chart.series()) {
         series->attachAxis(time);
         series->attachAxis(values);
-        for (const QPointF &point : static_cast<QLineSeries *>(series)->points())
-            top = std::max(top, point.y());
+        for (QLegendMarker *marker : chart.legend()->markers(series))
+            marker->setVisible(!series->property("continuation").toBool());
+        if (fit) {
+            for (const QPointF &point : static_cast<QLineSeries *>(series)->points())
+                top = std::max(top, point.y());
+        }
     }
-    values->setRange(0, top * 1.05);
+    values->setRange(0, std::max(top, 1.0) * 1.05);
     values->applyNiceNumbers();
 }
 
@@ -185,6 +189,7 @@ void TrendsWindow::buildLayout()
     sides->addWidget(m_table);
     sides->addWidget(charts);
     sides->setStretchFactor(1, 1);
+    sides->setSizes({460, 540});
 
     m_status = new QLabel(Texts::loadingHistory());
     m_status->setObjectName(QStringLiteral("estadoTendencias"));
@@ -288,6 +293,11 @@ void TrendsWindow::drawSpace()
 {
     QChart *chart = emptyChart(Texts::spaceChartTitle());
     int drawn = 0;
+    // The scale follows the used and allocated space; a maximum far above
+    // them (32 GB of autoextend over a 700 MB tablespace) stays off the
+    // chart rather than flatten every line, one within reach shows.
+    double top = 0;
+    std::vector<double> maxima;
     for (int row = 0; row < m_model.rowCount(); ++row) {
         if (!m_model.isChecked(row))
             continue;
@@ -300,16 +310,28 @@ void TrendsWindow::drawSpace()
             QList<QPointF> &m = maximum.emplace_back();
             for (const TablespacePoint &point : run) {
                 const double x = double(point.at) * 1000;
+                top = std::max({top, point.usedMb, point.sizeMb});
+                maxima.push_back(point.maxMb);
                 u.append({x, point.usedMb});
                 a.append({x, point.sizeMb});
                 m.append({x, point.maxMb});
             }
         }
         addRuns(*chart, Texts::usedSeries(trend.name), QPen(color, 2), std::move(used), this);
-        addRuns(*chart, Texts::allocatedSeries(trend.name), QPen(color, 1, Qt::DashLine), std::move(allocated), this);
-        addRuns(*chart, Texts::maximumSeries(trend.name), QPen(color, 1, Qt::DotLine), std::move(maximum), this);
+        // The legend names the tablespaces by their used line; the dashed
+        // (allocated) and dotted (maximum) ones of the same colour say
+        // what they are in their tooltips.
+        addRuns(*chart, Texts::allocatedSeries(trend.name), QPen(color, 1, Qt::DashLine), std::move(allocated), this,
+                false);
+        addRuns(*chart, Texts::maximumSeries(trend.name), QPen(color, 1, Qt::DotLine), std::move(maximum), this,
+                false);
     }
-    attachAxes(*chart, m_from, m_to, rangeSeconds());
+    const double reach = top * 1.5;
+    for (double maximum : maxima) {
+        if (maximum <= reach)
+            top = std::max(top, maximum);
+    }
+    attachAxes(*chart, m_from, m_to, rangeSeconds(), top);
     QChart *old = m_spaceChart->chart();
     m_spaceChart->setChart(chart);
     delete old;

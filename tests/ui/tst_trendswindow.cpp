@@ -189,10 +189,13 @@ void tst_TrendsWindow::gridMenuChoosesTheTablespaces()
     QTRY_VERIFY(onlySysaux());
     // Two runs of samples (before and after the hole) plus the refreshes of
     // this connect: no line crosses a gap.
-    int usedLines = 0;
-    for (QAbstractSeries *series : chart->chart()->series())
-        usedLines += series->name() == QStringLiteral("SYSAUX usado");
-    QCOMPARE(usedLines, 3);
+    // (The connect's sample may reach the file after the window first read it.)
+    const auto usedLines = [chart] {
+        const QList<QAbstractSeries *> series = chart->chart()->series();
+        return std::count_if(series.begin(), series.end(),
+                             [](QAbstractSeries *s) { return s->name() == QStringLiteral("SYSAUX usado"); });
+    };
+    QTRY_COMPARE(usedLines(), 3);
 }
 
 void tst_TrendsWindow::exports()
