@@ -15,7 +15,7 @@
 #include "SentStatements.h"
 #include "TZReadOnlyQuery.h"
 #include "ThinServer.h"
-#include "WorkerSession.h"
+#include "SessionHolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,7 +67,7 @@ int main(int argc, char **argv)
             return thin ? long(server->count(QStringLiteral("roundtrip")))
                         : standinCount(&StandinCounters::fetchRoundTrips);
         };
-        WorkerSession session;
+        SessionHolder session;
         TZReadOnlyQuery query;
         for (const QString &line : MonitoringStatements::sessionsByUser)
             query.appendSqlLine(line);

@@ -15,7 +15,7 @@
 #include "MonitoringStatements.h"
 #include "TZReadOnlyQuery.h"
 #include "ThinServer.h"
-#include "WorkerSession.h"
+#include "SessionHolder.h"
 
 #include "ByteWriter.h"
 #include "NsPacket.h"
@@ -152,7 +152,7 @@ int readAnswer(qsizetype cellBytes, pid_t proxy, int commands, int answers)
         std::fprintf(stderr, "no stand-in server or no man in the middle\n");
         return 1;
     }
-    WorkerSession session;
+    SessionHolder session;
     session.open({QStringLiteral("system"), QStringLiteral("manager"),
                   QStringLiteral("127.0.0.1:%1/TORVELAN").arg(proxyPort), 0, ClientPath::Thin});
     // The session's first statement is not counted.

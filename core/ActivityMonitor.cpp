@@ -6,7 +6,7 @@
 
 #include "ActivityStatements.h"
 #include "DatabaseMonitor.h"
-#include "RoundTripWorker.h"
+#include "Mailbox.h"
 #include "Texts.h"
 
 namespace {

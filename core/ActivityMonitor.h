@@ -5,7 +5,7 @@
 // monitor's worker, on the open session: after the views at every refresh,
 // and on their own for its own refresh and for a new selection. A refused
 // read of V$SESSION (ORA-00942, ORA-01031) is a state shown in the window,
-// not a failure. Window thread.
+// not a failure. Threads: window thread.
 #pragma once
 
 #include "ActivitySnapshot.h"

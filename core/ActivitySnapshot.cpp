@@ -11,8 +11,9 @@
 
 namespace {
 
-constexpr int typeColumn = 14; // TYPE in the statement's result
-constexpr int shownColumns = 14; // the statement's columns before TYPE
+constexpr int typeColumn = ActivityStatements::sessionsColumn(u"type");
+constexpr int shownColumns = typeColumn; // TYPE is the statement's last column
+static_assert(typeColumn + 1 == int(ActivityStatements::sessionsColumns.size()));
 
 QString cell(const QueryResult &result, int column, int row)
 {

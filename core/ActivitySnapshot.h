@@ -2,9 +2,10 @@
 // thread from the result of ActivityStatements::sessions: the rows the grid
 // shows (every session, and the same without background processes), each
 // with a last column that marks blocking, and the blocking chains as a tree.
-// Made on the worker, then only read: any thread.
+// Made on the worker, then only read. Threads: any.
 #pragma once
 
+#include "ActivityStatements.h"
 #include "QueryResult.h"
 
 #include <QString>
@@ -33,8 +34,18 @@ struct BlockingNode
 
 struct ActivitySnapshot
 {
-    // The columns of the shown results, by position; Marks is the window's own.
-    enum Column { Sid, Serial, User, Status, SqlId = 9, Event = 11, BlockingSession = 13, Marks = 14 };
+    // The columns of the shown results, by position in the statement's select
+    // list; Marks is the window's own, in place of TYPE, which is not shown.
+    enum Column {
+        Sid = ActivityStatements::sessionsColumn(u"sid"),
+        Serial = ActivityStatements::sessionsColumn(u"serial#"),
+        User = ActivityStatements::sessionsColumn(u"username"),
+        Status = ActivityStatements::sessionsColumn(u"status"),
+        SqlId = ActivityStatements::sessionsColumn(u"sql_id"),
+        Event = ActivityStatements::sessionsColumn(u"event"),
+        BlockingSession = ActivityStatements::sessionsColumn(u"blocking_session"),
+        Marks = ActivityStatements::sessionsColumn(u"type"),
+    };
 
     std::shared_ptr<const QueryResult> all;
     std::shared_ptr<const QueryResult> foreground; // without background processes

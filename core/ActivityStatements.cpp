@@ -6,6 +6,26 @@
 
 namespace ActivityStatements {
 
+QStringList sessionsStatement()
+{
+    QStringList lines;
+    QString line = QStringLiteral("select ");
+    for (const SessionsColumn &column : sessionsColumns) {
+        if (column.newLine) {
+            lines.append(line + u',');
+            line.clear();
+        } else if (&column != &sessionsColumns.front()) {
+            line += QStringLiteral(", ");
+        }
+        line += QString::fromUtf16(column.expression.data(), column.expression.size()) + QStringLiteral(" \"")
+            + QString::fromUtf16(column.title.data(), column.title.size()) + u'"';
+    }
+    lines.append(line);
+    lines.append(QStringLiteral(R"sql(from v$session)sql"));
+    lines.append(QStringLiteral(R"sql(order by sid)sql"));
+    return lines;
+}
+
 bool isSqlId(QStringView text)
 {
     static constexpr QStringView alphabet = u"0123456789abcdfghjkmnpqrstuvwxyz";

@@ -3,7 +3,7 @@
 // the monitor's worker thread. The click does what the caption says: while a
 // connect runs ("C&onectar") it cancels it; while connected ("Desc&onectar"),
 // a refresh included, it closes the session. F5's refresh runs the views
-// again on the open session. Window thread.
+// again on the open session. Threads: window thread.
 #pragma once
 
 #include <QString>

@@ -1,7 +1,7 @@
 // Tables as CSV after RFC 4180: fields separated by commas, records ended by
 // CR LF, a field holding a comma, a double quote, CR or LF enclosed in double
 // quotes with its quotes doubled; UTF-8 without a byte-order mark.
-// Any thread: the rows come frozen.
+// Threads: any; the rows come frozen.
 #pragma once
 
 #include "ShownRows.h"

@@ -33,7 +33,7 @@ struct DatabaseMonitor::Recording
 
 // The identity (at a connect) and the samples, read on the session the views
 // just ran on; only when every view opened.
-std::shared_ptr<DatabaseMonitor::Recording> DatabaseMonitor::takeRecording(const WorkerSession &session,
+std::shared_ptr<DatabaseMonitor::Recording> DatabaseMonitor::takeRecording(const SessionHolder &session,
                                                                            const RoundTripResult &result, bool connect,
                                                                            Cancellation &cancellation)
 {

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "HistorySamples.h"
+#include "Mailbox.h"
 #include "MonitoringView.h"
-#include "RoundTripWorker.h"
 #include "SessionWorker.h"
 #include "TZConnection.h"
 
@@ -126,7 +126,7 @@ private:
     // What a round trip found for the history, on the window's thread.
     struct Recording;
     // Worker thread.
-    static std::shared_ptr<Recording> takeRecording(const WorkerSession &session, const RoundTripResult &result,
+    static std::shared_ptr<Recording> takeRecording(const SessionHolder &session, const RoundTripResult &result,
                                                     bool connect, Cancellation &cancellation);
     void keepHistory(const Recording &recording);
     void endRun();

@@ -2,7 +2,7 @@
 // "12345678901234567890.123456789", "1.5E+30"), compared and scaled exactly:
 // no detour through double, so long values that differ in their last digit
 // still differ and a share of exactly 85 % is 85 %.
-// Any thread: plain values.
+// Threads: any; plain values.
 #pragma once
 
 #include <QString>

@@ -10,8 +10,8 @@
 // (after a reset, as a second reset, with no rows shown in between). A newer
 // request cancels the one still running. A source that offers no result
 // shows its rows in its own order.
-// The window's thread only, like its source; a table (no children) over a
-// table. The source is not owned: its destruction leaves the proxy empty.
+// Threads: window thread only, like its source. A table (no children) over
+// a table. The source is not owned: its destruction leaves the proxy empty.
 #pragma once
 
 #include "RowArrangement.h"

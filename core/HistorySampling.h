@@ -2,7 +2,7 @@
 // views ran on the same session: from the views' results and the history's
 // own statements. A failure of those statements (a missing grant, a lost
 // session, a cancel) never fails the refresh: the refresh just records
-// nothing. Worker thread.
+// nothing. Threads: worker thread.
 #pragma once
 
 #include "HistorySamples.h"

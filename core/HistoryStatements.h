@@ -1,7 +1,7 @@
 // The history's own statements, beside the four views' in
 // MonitoringStatements.h: read-only, one string per line as sent (the query
-// ends each line with CR LF). Sizes come as bytes, exact. Any thread
-// (constant data).
+// ends each line with CR LF). Sizes come as bytes, exact.
+// Threads: any (constant data).
 #pragma once
 
 #include <QStringList>

@@ -3,10 +3,12 @@
 // file that cannot be written never stops the monitor: a damaged one is moved
 // aside and started anew, a locked one (another instance of the program) or a
 // full disk loses only that refresh's samples; each kind of trouble is told
-// once, by problem(). Window thread; the store lives on the writer's thread.
+// once, by problem(). Threads: window thread; the store lives on the
+// writer's thread.
 #pragma once
 
 #include "HistorySamples.h"
+#include "Mailbox.h"
 #include "RoundTripWorker.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 // Every statement the program runs, one string per line as it is sent (the
 // query ends each line with CR LF). Blanks inside the lines are deliberate.
-// Which view runs which is listed in MonitoringViews.h. Any thread (constant
-// data).
+// Which view runs which is listed in MonitoringViews.h.
+// Threads: any (constant data).
 #pragma once
 
 #include <QStringList>

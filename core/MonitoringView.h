@@ -1,6 +1,6 @@
 // One monitoring view: its entry in monitoringViews, the read-only query on
 // the monitor's connection that holds its rows, and the data source a grid
-// shows them through. Window thread.
+// shows them through. Threads: window thread.
 #pragma once
 
 #include "MonitoringViews.h"

@@ -1,7 +1,7 @@
 // The monitoring views, one entry each, in refresh order: the names of their
 // query, data source and grid, their statement and the rules for their
 // columns. A fifth view is one more entry here and its statement in
-// MonitoringStatements.h. Any thread (constant data).
+// MonitoringStatements.h. Threads: any (constant data).
 #pragma once
 
 #include "MonitoringStatements.h"

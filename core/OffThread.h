@@ -5,7 +5,8 @@
 // it gets only whole values or immutable shared ones, and throws nothing
 // (exceptions do not cross threads: a failure is part of its result). `done`
 // receives the result on `receiver`'s thread, and never once `receiver` is
-// gone or the returned future was cancelled.
+// gone or the returned future was cancelled. Threads: `receiver`'s (the
+// window thread) calls it; `work` runs on the pool.
 #pragma once
 
 #include <QFutureWatcher>

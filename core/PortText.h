@@ -1,4 +1,4 @@
-// Conversion of the port text typed in the connection panel. Any thread.
+// Conversion of the port text typed in the connection panel. Threads: any.
 #pragma once
 
 #include <QString>

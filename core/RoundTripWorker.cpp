@@ -70,16 +70,3 @@ bool RoundTripWorker::anyAbandoned()
 {
     return abandoned;
 }
-
-void Mailbox::deliver(std::function<void()> function)
-{
-    const std::lock_guard lock(m_mutex);
-    if (m_receiver)
-        QMetaObject::invokeMethod(m_receiver, std::move(function), Qt::QueuedConnection);
-}
-
-void Mailbox::close()
-{
-    const std::lock_guard lock(m_mutex);
-    m_receiver = nullptr;
-}

@@ -1,14 +1,13 @@
 // A worker thread: jobs run there one at a time, in the order they were
 // posted. What a job hands back goes through a Mailbox, never through shared
-// state. Post and stop from the thread that owns the worker (the window's);
-// anyAbandoned() from any thread.
+// state. Threads: the owner's (the window thread) for post and stop;
+// anyAbandoned() any.
 #pragma once
 
 #include <QObject>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class QThread;
 
@@ -39,21 +38,4 @@ public:
 private:
     QThread *m_thread = nullptr;
     QObject *m_context = nullptr;
-};
-
-// Where a job's outcome is delivered: a function run on the receiver's thread.
-// The receiver closes the mailbox before it goes; what arrives later is dropped.
-class Mailbox
-{
-public:
-    explicit Mailbox(QObject *receiver) : m_receiver(receiver) {}
-
-    // Any thread.
-    void deliver(std::function<void()> function);
-    // The receiver's thread.
-    void close();
-
-private:
-    std::mutex m_mutex;
-    QObject *m_receiver;
 };

@@ -22,7 +22,7 @@ Failure failureOf(const std::exception &unexpected)
 class AttachedSession
 {
 public:
-    AttachedSession(Cancellation &cancellation, const WorkerSession &session) : m_cancellation(cancellation)
+    AttachedSession(Cancellation &cancellation, const SessionHolder &session) : m_cancellation(cancellation)
     {
         m_cancellation.attach(session.breakTarget());
     }
@@ -34,7 +34,7 @@ private:
     Cancellation &m_cancellation;
 };
 
-void runViews(const WorkerSession &session, const std::vector<QByteArray> &statements,
+void runViews(const SessionHolder &session, const std::vector<QByteArray> &statements,
               Cancellation &cancellation, RoundTripResult &result)
 {
     const AttachedSession attached(cancellation, session);
@@ -53,22 +53,7 @@ void runViews(const WorkerSession &session, const std::vector<QByteArray> &state
 
 } // namespace
 
-void Cancellation::attach(std::shared_ptr<ServerSession> session)
-{
-    const std::lock_guard lock(m_mutex);
-    m_session = std::move(session);
-}
-
-void Cancellation::request()
-{
-    m_requested = true;
-    m_interrupt->raise();
-    const std::lock_guard lock(m_mutex);
-    if (m_session)
-        m_session->breakExecution();
-}
-
-RoundTripResult logOnAndRun(WorkerSession &session, const LogonSettings &settings,
+RoundTripResult logOnAndRun(SessionHolder &session, const LogonSettings &settings,
                             const std::vector<QByteArray> &statements, Cancellation &cancellation)
 {
     RoundTripResult result;
@@ -95,7 +80,7 @@ RoundTripResult logOnAndRun(WorkerSession &session, const LogonSettings &setting
     return result;
 }
 
-RoundTripResult runAgain(const WorkerSession &session, const std::vector<QByteArray> &statements,
+RoundTripResult runAgain(const SessionHolder &session, const std::vector<QByteArray> &statements,
                          Cancellation &cancellation)
 {
     RoundTripResult result;
@@ -103,7 +88,7 @@ RoundTripResult runAgain(const WorkerSession &session, const std::vector<QByteAr
     return result;
 }
 
-RoundTripResult closeSession(WorkerSession &session)
+RoundTripResult closeSession(SessionHolder &session)
 {
     RoundTripResult result;
     try {
@@ -116,7 +101,7 @@ RoundTripResult closeSession(WorkerSession &session)
     return result;
 }
 
-std::optional<Failure> runBeside(const WorkerSession &session, const SideRoundTrip &work,
+std::optional<Failure> runBeside(const SessionHolder &session, const SideRoundTrip &work,
                                  Cancellation &cancellation)
 {
     const AttachedSession attached(cancellation, session);

@@ -1,51 +1,26 @@
 // The work of a click as it runs on the worker thread: log on and run the
 // views, run the views again, or close the session. Each works on the
 // session that lives on the worker and returns one finished result for the
-// window's thread; none touches a view or a model. Worker thread, but for
-// Cancellation::request().
+// window's thread; none touches a view or a model. Threads: worker thread.
 #pragma once
 
-#include "ServerSession.h"
+#include "Cancellation.h"
 #include "Failure.h"
 #include "QueryResult.h"
-#include "WorkerSession.h"
+#include "SessionHolder.h"
 
 #include <QByteArray>
 #include <QString>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
-
-// A user's cancel of a round trip, seen by the worker before it starts the
-// round trip and between its steps and, through the client's break call,
-// inside the statement that runs.
-class Cancellation
-{
-public:
-    // The session the round trip's statements run on, or null once they are
-    // done; the worker detaches it before the session closes. Any thread.
-    void attach(std::shared_ptr<ServerSession> session);
-    // Any thread.
-    void request();
-    bool requested() const { return m_requested; }
-    // Raised by request(), for waits that watch it (a logon over Oracle Net).
-    const std::shared_ptr<Interrupt> &interrupt() const { return m_interrupt; }
-
-private:
-    std::atomic<bool> m_requested{false};
-    const std::shared_ptr<Interrupt> m_interrupt = std::make_shared<Interrupt>();
-    std::mutex m_mutex;
-    std::shared_ptr<ServerSession> m_session;
-};
 
 // What lives on the worker between round trips: the session, and which
 // connect opened it (0 when none is open).
 struct WorkerState
 {
-    WorkerSession session;
+    SessionHolder session;
     quint64 openedBy = 0;
 };
 
@@ -60,16 +35,16 @@ struct RoundTripResult
 // Closes a session an earlier connect left open, logs on, then runs the
 // statements in order until one fails. Cancelled before the logon, it tries
 // nothing; cancelled later, the session is closed again here.
-RoundTripResult logOnAndRun(WorkerSession &session, const LogonSettings &settings,
+RoundTripResult logOnAndRun(SessionHolder &session, const LogonSettings &settings,
                             const std::vector<QByteArray> &statements, Cancellation &cancellation);
 
 // Runs the statements in order on the open session until one fails or the
 // round trip is cancelled.
-RoundTripResult runAgain(const WorkerSession &session, const std::vector<QByteArray> &statements,
+RoundTripResult runAgain(const SessionHolder &session, const std::vector<QByteArray> &statements,
                          Cancellation &cancellation);
 
 // Closes the session; a failing step is reported, the session is gone either way.
-RoundTripResult closeSession(WorkerSession &session);
+RoundTripResult closeSession(SessionHolder &session);
 
 // Runs one statement on the open session and returns its whole result;
 // throws Failure (ORA-01013 once the round trip is cancelled).
@@ -82,5 +57,5 @@ using SideRoundTrip = std::function<std::optional<Failure>(const StatementRunner
 
 // Runs `work` on the open session, `cancellation`'s break reaching its
 // statements; a Failure it throws is returned.
-std::optional<Failure> runBeside(const WorkerSession &session, const SideRoundTrip &work,
+std::optional<Failure> runBeside(const SessionHolder &session, const SideRoundTrip &work,
                                  Cancellation &cancellation);

@@ -3,7 +3,7 @@
 // a worker thread while the window stays live. What a cell is compared as is
 // prepared once per result and column (texts case-folded, numbers parsed)
 // and handed back, so a later sort or keystroke on the same rows reuses it.
-// Any thread.
+// Threads: any.
 #pragma once
 
 #include "Decimal.h"

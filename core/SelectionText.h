@@ -1,7 +1,7 @@
 // The selected cells of a grid as tab-separated text for the clipboard, the
 // way spreadsheets read pasted text: a cell holding a tab, CR, LF or double
 // quote is enclosed in double quotes with its quotes doubled.
-// Any thread: the rows come frozen.
+// Threads: any; the rows come frozen.
 #pragma once
 
 #include "ShownRows.h"

@@ -1,6 +1,6 @@
 // The monitor's worker thread and the session that lives on it. The session
 // is reachable only as the argument of a posted job, so every client call on
-// it, logoff included, runs on the worker. Window thread.
+// it, logoff included, runs on the worker. Threads: window thread.
 #pragma once
 
 #include "RoundTripWorker.h"

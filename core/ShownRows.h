@@ -1,7 +1,7 @@
 // The rows a grid shows, frozen: the query's result and which of its rows
 // are shown in which order. Immutable once made, so a worker thread may read
 // it (to copy, to write CSV) while the window shows newer rows.
-// Any thread.
+// Threads: any.
 #pragma once
 
 #include "QueryResult.h"

@@ -1,5 +1,5 @@
 // How full a tablespace is, for the bar drawn behind its used megabytes.
-// Any thread (pure functions).
+// Threads: any; pure functions.
 #pragma once
 
 #include <QString>

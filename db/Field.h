@@ -1,5 +1,5 @@
-// One result column of a query as the server describes it. A plain value:
-// made on the worker, read on any thread.
+// One result column of a query as the server describes it, a plain value.
+// Threads: made on the worker, read on any.
 #pragma once
 
 #include <QString>

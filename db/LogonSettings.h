@@ -1,5 +1,5 @@
 // What a logon needs, taken from the window's connection for one attempt on
-// the worker.
+// the worker. Threads: any; a plain value, copied across.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,6 @@
 // Oracle's own message texts for the errors that ODPI-C reports only by
 // number inside a message of its own, and which numbers mean a lost
-// session. Any thread.
+// session. Threads: any.
 #pragma once
 
 #include <QString>

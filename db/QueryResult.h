@@ -1,6 +1,6 @@
 // What one run of a statement produced: its fields and, per field, the
-// column of its cells. Made whole on the worker, then handed over and never
-// changed: any thread may read it.
+// column of its cells. Threads: made whole on the worker, then handed over
+// and never changed; any may read it.
 #pragma once
 
 #include "Field.h"

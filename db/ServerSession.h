@@ -1,6 +1,6 @@
 // One open session with the server, whichever way it reaches it: through the
 // installed client library (DpiConnection) or by speaking Oracle Net itself
-// (ThinSession). WorkerSession holds one and picks which at logon.
+// (ThinSession). SessionHolder holds one and picks which at logon.
 // Threads: owned by the monitor's worker, whose thread makes every call on
 // it, logoff included; only breakExecution() comes from any thread, while
 // the session is alive (the caller holds it by a shared_ptr).

@@ -1,6 +1,6 @@
 // The words every database failure is shown in, whichever way the session
 // reaches the server: "SQL Error: " and the text, with its ORA number.
-// Any thread.
+// Threads: any.
 #pragma once
 
 #include "Failure.h"

@@ -1,7 +1,7 @@
 // A read-only table model over one TZReadOnlyQuery: one column per field,
 // titled with the field's name, one row per result row. It resets whenever
 // the query opens or closes. Cells cannot be edited.
-// The window's thread; the result it hands out (ResultRole) any thread.
+// Threads: window thread; the result it hands out (ResultRole) any.
 #pragma once
 
 #include "TZReadOnlyQuery.h"

@@ -1,6 +1,6 @@
 // The connection as the window sees it: the designed settings and whether a
-// session is open. Window thread. It makes no client call: the session object
-// itself lives on the monitor's worker (WorkerSession), which logs on with the
+// session is open. Threads: window thread. It makes no client call: the session object
+// itself lives on the monitor's worker (SessionHolder), which logs on with the
 // settings taken from here. Queries bound to the connection register
 // themselves so that marking it closed closes them first.
 #pragma once

@@ -1,6 +1,6 @@
 // A read-only query on a TZConnection: its SQL lines, and once open the
-// fields (one per result column) and every row of the result. Window thread:
-// the statement runs on the worker (WorkerSession::run) and its whole result
+// fields (one per result column) and every row of the result. Threads:
+// window thread; the statement runs on the worker (SessionHolder::run) and its whole result
 // is handed here.
 #pragma once
 

@@ -9,8 +9,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "Torvelan Dravik shows, for the Oracle database named in its connection"
     "panel, the tablespace space per data file, the data files, the sessions"
     "by program and every session, read from the server's data dictionary."
-    "The Oracle client library (Instant Client or a full client) is loaded"
-    "at run time and is not part of the package.")
+    "It reaches the server either way: through the Oracle client library"
+    "(Instant Client or a full client), loaded at run time and not part of"
+    "the package, or in thin mode over Oracle Net directly, which needs no"
+    "Oracle client at all.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION database)

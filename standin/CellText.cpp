@@ -3,7 +3,7 @@
 #include "CellText.h"
 
 #include "DefaultDateText.h"
-#include "NumberEncoding.h"
+#include "NumberText.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,8 @@
 
 #include "CellText.h"
 #include "ErrorCatalog.h"
-#include "NumberEncoding.h"
+#include "NumberCodec.h"
+#include "NumberText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,10 +80,11 @@ void writeFixed(const ColumnDescription &column, const Cell &cell, oci::ub2 dty,
         break;
     }
     case oci::SQLT_VNU: {
-        const NumberBytes number = encodeNumber(std::get<std::string>(cell));
+        // At most 21 bytes: the length byte and they fill OCINumber's 22.
+        const thinwire::Bytes number = thinwire::encodeNumber(std::get<std::string>(cell));
         std::memset(slot, 0, oci::NUMBER_SIZE);
-        slot[0] = static_cast<char>(number.length);
-        std::memcpy(slot + 1, number.bytes.data(), number.length);
+        slot[0] = static_cast<char>(number.size());
+        std::memcpy(slot + 1, number.data(), number.size());
         break;
     }
     case oci::SQLT_ODT: {

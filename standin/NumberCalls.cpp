@@ -3,7 +3,9 @@
 #include "Exports.h"
 
 #include "Call.h"
-#include "NumberEncoding.h"
+#include "NumberCodec.h"
+#include "NumberText.h"
+#include "WireError.h"
 
 #include <cstring>
 #include <limits>
@@ -20,10 +22,13 @@ std::string numberOf(const Number *number)
     if (!number)
         raise(22060);
     const auto *bytes = reinterpret_cast<const ub1 *>(number);
-    const std::optional<std::string> text = decodeNumber(bytes + 1, bytes[0]);
-    if (!text)
+    if (bytes[0] >= NUMBER_SIZE)
         raise(22060);
-    return *text;
+    try {
+        return thinwire::decodeNumber(thinwire::ByteView(bytes + 1, bytes[0]));
+    } catch (const thinwire::WireError &) {
+        raise(22060);
+    }
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 // Connect string (`[tcp://]host[:port][/service][:server][/instance]`, an IPv6
 // host in brackets), a full `(DESCRIPTION=...)` descriptor, or an alias of
 // tnsnames.ora looked up in $TNS_ADMIN, then $ORACLE_HOME/network/admin.
-// Any thread: plain values in, a plain value out; reads only the files named
-// by the environment it is given.
+// Threads: any; plain values in, a plain value out; reads only the files
+// named by the environment it is given.
 #pragma once
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 // Oracle Net's name-value syntax, as connect descriptors and tnsnames.ora
 // entries are written: (NAME=value) or (NAME=(CHILD=...)(CHILD=...)).
-// Any thread.
+// Threads: any.
 #pragma once
 
 #include <QList>

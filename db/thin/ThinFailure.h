@@ -1,6 +1,6 @@
 // The failures of the thin session, worded as the client-library path words
 // them: "SQL Error: " and the text, the ORA number read from the text's
-// start, and whether the session is gone. Any thread.
+// start, and whether the session is gone. Threads: any.
 #pragma once
 
 #include "Failure.h"

@@ -1,7 +1,7 @@
 // Every message the thin path writes itself, in Spanish like the rest of the
 // program (db/ cannot reach core/Texts.h). Each starts with the Oracle code the
 // client library reports for the same case, where there is one, so handling by
-// code works on both paths. Any thread.
+// code works on both paths. Threads: any.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,5 @@
-// Net service names from a tnsnames.ora file. Any thread; reads the file on
-// each call, so an edited file counts at the next connect.
+// Net service names from a tnsnames.ora file. Threads: any; reads the file
+// on each call, so an edited file counts at the next connect.
 #pragma once
 
 #include <QString>

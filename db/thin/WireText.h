@@ -1,5 +1,5 @@
 // A text the server sent, in UTF-8; a null QString for the protocol's NULL.
-// Any thread.
+// Threads: any.
 #pragma once
 
 #include "Bytes.h"

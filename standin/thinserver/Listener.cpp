@@ -2,7 +2,7 @@
 
 #include "ConnectPhase.h"
 #include "PacketChannel.h"
-#include "ServerSession.h"
+#include "ThinServerSession.h"
 #include "WireError.h"
 
 #include <algorithm>
@@ -112,7 +112,7 @@ void Listener::serve(int socket)
     }
     try {
         if (runConnectPhase(channel, {m_faults, m_log, m_redirectPort})) {
-            ServerSession session(channel, m_faults, m_log);
+            ThinServerSession session(channel, m_faults, m_log);
             session.run();
         }
     } catch (const ProtocolViolation &violation) {

@@ -1,6 +1,6 @@
 #include "ServerMessages.h"
 
-#include "CellValue.h"
+#include "CellEncoding.h"
 #include "ErrorCatalog.h"
 
 #include <variant>
@@ -202,7 +202,7 @@ void writeRows(ByteWriter &out, const ResultTable &table, std::size_t first, std
     for (std::size_t row = first; row < last; ++row) {
         out.putU8(ttc::message::rowData);
         for (std::size_t column = 0; column < table.columns.size(); ++column)
-            writeCellValue(out, table.columns[column], table.at(row, column));
+            writeCell(out, table.columns[column], table.at(row, column));
     }
 }
 

@@ -3,6 +3,7 @@
 // return; a closed mailbox drops what arrives; a cancel breaks a statement
 // running on a session attached from another thread.
 #include "ClientStart.h"
+#include "Mailbox.h"
 #include "RoundTripWorker.h"
 #include "RoundTrips.h"
 
@@ -145,7 +146,7 @@ private slots:
         // fetch counted is a fetch waiting.
         QCOMPARE(standinConfigure("fetchDelayMs:dual=60000"), 0);
         std::thread runner([&] {
-            WorkerSession session;
+            SessionHolder session;
             session.open({QStringLiteral("system"), QStringLiteral("manager"), QString(), 0});
             cancellation.attach(session.breakTarget());
             if (!attached) {

@@ -7,14 +7,14 @@
 
 #include "TZConnection.h"
 #include "TZReadOnlyQuery.h"
-#include "WorkerSession.h"
+#include "SessionHolder.h"
 
 struct BlockingCalls
 {
     explicit BlockingCalls(TZConnection &connection) : connection(connection) {}
 
     TZConnection &connection;
-    WorkerSession session;
+    SessionHolder session;
 
     // Does nothing when connected; throws Failure and stays closed otherwise.
     void open()

@@ -4,7 +4,7 @@
 // ODPI-C loads it (ODPI-C keeps what it loads), so the next open searches
 // again, and the first success stays loaded.
 #include "Failure.h"
-#include "WorkerSession.h"
+#include "SessionHolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +91,7 @@ void tst_OciLoad::searches()
     else
         qputenv("ORACLE_HOME", oracleHome.toLocal8Bit());
 
-    WorkerSession session;
+    SessionHolder session;
     QString message;
     try {
         session.open({QStringLiteral("system"), QStringLiteral("manager"), QString(), 0});

@@ -1,4 +1,4 @@
-// TZConnection's settings logged on by a WorkerSession against the stand-in:
+// TZConnection's settings logged on by a SessionHolder against the stand-in:
 // logon outcomes, what reaches the client, close failures and what is left
 // allocated afterwards.
 #include "BlockingCalls.h"
@@ -245,7 +245,7 @@ void tst_TZConnection::destructorEndsSession()
     QFETCH(QByteArray, fault);
     TZConnection connection;
     setLogon(connection, "system", "manager");
-    auto session = std::make_unique<WorkerSession>();
+    auto session = std::make_unique<SessionHolder>();
     session->open(connection.takeLogonSettings());
     QCOMPARE(standinConfigure(fault.constData()), 0);
     session.reset();

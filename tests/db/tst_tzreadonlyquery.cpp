@@ -1,4 +1,4 @@
-// TZReadOnlyQuery with its statements run by a WorkerSession against the
+// TZReadOnlyQuery with its statements run by a SessionHolder against the
 // stand-in's sample data: the bytes sent, the described fields, every value as
 // text, array fetching, closing with the connection, what a failed run leaves
 // behind, a slow call ended from outside, and a cancel that comes between two

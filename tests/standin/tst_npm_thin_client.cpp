@@ -6,7 +6,7 @@
 #include "CellText.h"
 #include "KnownStatements.h"
 #include "MonitoringStatements.h"
-#include "NumberEncoding.h"
+#include "NumberText.h"
 #include "SampleDatabase.h"
 #include "ThinServer.h"
 

@@ -4,8 +4,9 @@
 #include "ActivityStatements.h"
 #include "MonitoringStatements.h"
 #include "EntryPoints.h"
+#include "NumberCodec.h"
+#include "NumberText.h"
 #include "OciApi.h"
-#include "NumberEncoding.h"
 #include "StandinCheck.h"
 
 #include <QtTest>
@@ -738,6 +739,9 @@ void tst_Standin::freesWhatTheEnvironmentTakesAlong()
     QCOMPARE(standinCounts().misuse, 0L);
 }
 
+// The sample's decimal texts as the stand-in stores them, through the wire
+// library's encoder it shares with the thin client, and TO_CHAR's text of
+// the stored value as the stand-in shows it.
 void tst_Standin::encodesNumbers_data()
 {
     QTest::addColumn<QByteArray>("decimal");
@@ -772,12 +776,11 @@ void tst_Standin::encodesNumbers()
 
     QFETCH(QByteArray, decoded);
 
-    const standin::NumberBytes encoded = standin::encodeNumber(decimal.toStdString());
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(encoded.bytes.data()), qsizetype(encoded.length)), bytes);
-    const auto text =
-        standin::decodeNumber(reinterpret_cast<const ub1 *>(bytes.constData()), std::size_t(bytes.size()));
-    QVERIFY(text);
-    QCOMPARE(QByteArray::fromStdString(*text), decoded);
+    const thinwire::Bytes encoded = thinwire::encodeNumber(decimal.toStdString());
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(encoded.data()), qsizetype(encoded.size())), bytes);
+    const std::string text = thinwire::decodeNumber(
+        thinwire::ByteView(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())));
+    QCOMPARE(QByteArray::fromStdString(standin::numberText(text)), decoded);
 }
 
 // Binary targets: integers, OCINumber, OCIDate, doubles; and a cut caught by

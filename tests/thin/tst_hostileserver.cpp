@@ -12,7 +12,7 @@
 #include "NsPacket.h"
 #include "TZReadOnlyQuery.h"
 #include "ThinServer.h"
-#include "WorkerSession.h"
+#include "SessionHolder.h"
 #include "db/StandinFixture.h"
 #include "thin/ThinTexts.h"
 
@@ -129,7 +129,7 @@ private slots:
     {
         m_server = std::make_unique<ThinServer>();
         QVERIFY(m_server->port());
-        WorkerSession session;
+        SessionHolder session;
         session.open(thinLogon(m_server->easyConnect(), 10000));
         for (const QStringList *lines : {&MonitoringStatements::tablespaces, &MonitoringStatements::dataFiles,
                                          &MonitoringStatements::sessionsByUser, &ActivityStatements::sessions}) {
@@ -283,7 +283,7 @@ private slots:
         const HostileScript played = script(peer.port(), m_server->port());
         peer.start(played);
 
-        WorkerSession session;
+        SessionHolder session;
         const auto interrupt = std::make_shared<Interrupt>();
         QElapsedTimer clock;
         clock.start();
@@ -337,7 +337,7 @@ private slots:
         // Whatever the last peer did, a healthy server is reached at once.
         QElapsedTimer next;
         next.start();
-        WorkerSession healthy;
+        SessionHolder healthy;
         healthy.open(thinLogon(m_server->easyConnect(), 10000));
         const QByteArray dataFiles = statementOf(MonitoringStatements::dataFiles);
         QCOMPARE(healthy.run(dataFiles).rowCount(), m_healthy[dataFiles].rows);

@@ -9,7 +9,7 @@
 #include "TZReadOnlyQuery.h"
 #include "ThinServer.h"
 #include "thin/ThinTexts.h"
-#include "WorkerSession.h"
+#include "SessionHolder.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -66,7 +66,7 @@ LogonSettings thinLogon(const QString &database, const QString &user = QStringLi
 class Breaker
 {
 public:
-    Breaker(const ThinServer &server, const WorkerSession &session, const QString &event)
+    Breaker(const ThinServer &server, const SessionHolder &session, const QString &event)
         : m_thread([&server, &session, event] {
               QElapsedTimer waited;
               waited.start();
@@ -132,7 +132,7 @@ void tst_ThinSession::logon()
 
     const ThinServer server(faults);
     QVERIFY(server.port());
-    WorkerSession session;
+    SessionHolder session;
     const auto failure = failureOf([&] { session.open(thinLogon(server.easyConnect(), user, password)); });
     if (oracleCode) {
         QVERIFY(failure);
@@ -156,9 +156,9 @@ void tst_ThinSession::logon()
 void tst_ThinSession::viewsMatchTheClientLibrary()
 {
     const ThinServer server;
-    WorkerSession thin;
+    SessionHolder thin;
     thin.open(thinLogon(server.easyConnect()));
-    WorkerSession library;
+    SessionHolder library;
     LogonSettings librarySettings = thinLogon(QString());
     librarySettings.path = ClientPath::Library;
     library.open(librarySettings);
@@ -221,7 +221,7 @@ void tst_ThinSession::slowCallEnds()
     QFETCH(QString, text);
 
     const ThinServer server(faults);
-    WorkerSession session;
+    SessionHolder session;
     session.open(thinLogon(server.easyConnect(), QStringLiteral("system"), QStringLiteral("manager"), callTimeout));
     QElapsedTimer timer;
     timer.start();
@@ -252,7 +252,7 @@ void tst_ThinSession::slowCallEnds()
 void tst_ThinSession::cancelUpAtTheCallsStartBreaksIt()
 {
     const ThinServer server(QStringLiteral("executeDelayMs:v$session=60000"));
-    WorkerSession session;
+    SessionHolder session;
     session.open(thinLogon(server.easyConnect()));
     QElapsedTimer timer;
     timer.start();
@@ -272,7 +272,7 @@ void tst_ThinSession::cancelUpAtTheCallsStartBreaksIt()
 void tst_ThinSession::breakAfterTheAnswerLeavesTheSessionInStep()
 {
     const ThinServer server;
-    WorkerSession session;
+    SessionHolder session;
     session.open(thinLogon(server.easyConnect(), QStringLiteral("system"), QStringLiteral("manager"), 20000));
     const auto failure = failureOf([&] { session.run(statementOf(MonitoringStatements::dataFiles), [] { return true; }); });
     QVERIFY(failure);
@@ -293,7 +293,7 @@ void tst_ThinSession::breakAfterTheAnswerLeavesTheSessionInStep()
 void tst_ThinSession::columnOfAnUnknownTypeFailsTheView()
 {
     const ThinServer server(QStringLiteral("describeType:v$datafile=112"));
-    WorkerSession session;
+    SessionHolder session;
     session.open(thinLogon(server.easyConnect(), QStringLiteral("system"), QStringLiteral("manager"), 20000));
     const auto failure = failureOf([&] { session.run(statementOf(MonitoringStatements::dataFiles)); });
     QVERIFY(failure);
@@ -309,7 +309,7 @@ void tst_ThinSession::columnOfAnUnknownTypeFailsTheView()
 void tst_ThinSession::serverErrorKeepsTheSession()
 {
     const ThinServer server(QStringLiteral("execute:v$datafile=1555"));
-    WorkerSession session;
+    SessionHolder session;
     session.open(thinLogon(server.easyConnect()));
     const auto failure = failureOf([&] { session.run(statementOf(MonitoringStatements::dataFiles)); });
     QVERIFY(failure);
@@ -326,7 +326,7 @@ void tst_ThinSession::serverErrorKeepsTheSession()
 void tst_ThinSession::lostLinkMidFetch()
 {
     const ThinServer server(QStringLiteral("sessions=1000;drop:v$session=150"));
-    WorkerSession session;
+    SessionHolder session;
     session.open(thinLogon(server.easyConnect()));
     const auto failure = failureOf([&] { session.run(statementOf(MonitoringStatements::sessionsByUser)); });
     QVERIFY(failure);
@@ -369,7 +369,7 @@ void tst_ThinSession::connectFailures()
         QVERIFY(server->port());
         database = server->easyConnect();
     }
-    WorkerSession session;
+    SessionHolder session;
     QElapsedTimer timer;
     timer.start();
     const auto failure = failureOf([&] {
@@ -399,7 +399,7 @@ void tst_ThinSession::listenerDetours()
     QFETCH(QString, event);
 
     const ThinServer server(faults);
-    WorkerSession session;
+    SessionHolder session;
     session.open(thinLogon(server.easyConnect()));
     QCOMPARE(session.run(statementOf(MonitoringStatements::dataFiles)).rowCount(), 7);
     session.close();

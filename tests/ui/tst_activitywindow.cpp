@@ -200,7 +200,12 @@ private slots:
         auto *text = form->findChild<QPlainTextEdit *>("sentenciaSesion");
         QVERIFY(text->isReadOnly());
         QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QVERIFY(QFontInfo(text->font()).fixedPitch());
+        // The statement reads in columns: a narrow, a wide and the widest
+        // letter take the same room (whatever the font says of its pitch).
+        const QFontMetrics metrics = text->fontMetrics();
+        const int advance = metrics.horizontalAdvance(QString(10, u'M'));
+        QCOMPARE(metrics.horizontalAdvance(QString(10, u'i')), advance);
+        QCOMPARE(metrics.horizontalAdvance(QString(10, u'W')), advance);
         QCOMPARE(sqlText(), Texts::noSessionSelected());
 
         selectInGrid("151");

@@ -1,6 +1,6 @@
 // The values' byte forms are the wire library's; the sample database holds
 // NUMBER as decimal text, DATE and TIMESTAMP as fields, BINARY_DOUBLE as a double.
-#include "CellValue.h"
+#include "CellEncoding.h"
 
 #include "BinaryFloatCodec.h"
 #include "DateTimeCodec.h"
@@ -19,7 +19,7 @@ thinwire::DateTimeFields fieldsOf(const DateTime &when)
 
 } // namespace
 
-void writeCellValue(thinwire::ByteWriter &out, const ColumnDescription &column, const Cell &cell)
+void writeCell(thinwire::ByteWriter &out, const ColumnDescription &column, const Cell &cell)
 {
     if (const auto *text = std::get_if<std::string>(&cell)) {
         if (text->empty())

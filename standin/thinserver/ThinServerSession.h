@@ -21,11 +21,11 @@
 
 namespace standin {
 
-class ServerSession
+class ThinServerSession
 {
 public:
-    ServerSession(PacketChannel &channel, const NetFaults &faults, EventLog &log);
-    ~ServerSession();
+    ThinServerSession(PacketChannel &channel, const NetFaults &faults, EventLog &log);
+    ~ThinServerSession();
 
     // Returns when the client ends the session (EOF data or a closed socket
     // after logoff); throws ProtocolViolation, thinwire::WireError or

@@ -7,6 +7,6 @@
 
 namespace standin {
 
-void writeCellValue(thinwire::ByteWriter &out, const ColumnDescription &column, const Cell &cell);
+void writeCell(thinwire::ByteWriter &out, const ColumnDescription &column, const Cell &cell);
 
 } // namespace standin

@@ -1,5 +1,5 @@
 // The Oracle session object and the calls that wait for the server: log on,
-// run a statement, close. Worker thread: it lives on the one thread that may
+// run a statement, close. Threads: worker thread; it lives on the one that may
 // block on it (the monitor's worker; a test or a benchmark on its own thread),
 // never on the window's thread. The window's TZConnection keeps the settings
 // and whether a session is open; this object keeps the session.
@@ -14,14 +14,14 @@
 #include <functional>
 #include <memory>
 
-class WorkerSession
+class SessionHolder
 {
 public:
-    WorkerSession() = default;
+    SessionHolder() = default;
     // Ends a session still open; a failure there is logged and dropped.
-    ~WorkerSession();
-    WorkerSession(const WorkerSession &) = delete;
-    WorkerSession &operator=(const WorkerSession &) = delete;
+    ~SessionHolder();
+    SessionHolder(const SessionHolder &) = delete;
+    SessionHolder &operator=(const SessionHolder &) = delete;
 
     bool isOpen() const { return m_session != nullptr; }
 

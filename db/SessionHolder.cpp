@@ -1,4 +1,4 @@
-#include "WorkerSession.h"
+#include "SessionHolder.h"
 
 #include "DbLogging.h"
 #include "DpiConnection.h"
@@ -7,7 +7,7 @@
 
 #include <utility>
 
-WorkerSession::~WorkerSession()
+SessionHolder::~SessionHolder()
 {
     try {
         close();
@@ -16,7 +16,7 @@ WorkerSession::~WorkerSession()
     }
 }
 
-void WorkerSession::open(const LogonSettings &settings, std::shared_ptr<Interrupt> interrupt)
+void SessionHolder::open(const LogonSettings &settings, std::shared_ptr<Interrupt> interrupt)
 {
     if (m_session)
         return;
@@ -26,19 +26,19 @@ void WorkerSession::open(const LogonSettings &settings, std::shared_ptr<Interrup
         m_session = logOn(settings);
 }
 
-QString WorkerSession::logonWarning() const
+QString SessionHolder::logonWarning() const
 {
     return m_session ? m_session->logonWarning() : QString();
 }
 
-QueryResult WorkerSession::run(const QByteArray &statement, const std::function<bool()> &cancelled) const
+QueryResult SessionHolder::run(const QByteArray &statement, const std::function<bool()> &cancelled) const
 {
     if (!m_session)
         throw Failure("Not connected", 0, true);
     return m_session->run(statement, cancelled);
 }
 
-void WorkerSession::close()
+void SessionHolder::close()
 {
     if (!m_session)
         return;

@@ -1,4 +1,4 @@
-#include "ServerSession.h"
+#include "ThinServerSession.h"
 
 #include "Accounts.h"
 #include "ServerMessages.h"
@@ -49,20 +49,20 @@ constexpr std::string_view versionNumber = "318767104";
 
 } // namespace
 
-ServerSession::ServerSession(PacketChannel &channel, const NetFaults &faults, EventLog &log)
+ThinServerSession::ThinServerSession(PacketChannel &channel, const NetFaults &faults, EventLog &log)
     : m_channel(channel)
     , m_faults(faults)
     , m_log(log)
 {
 }
 
-ServerSession::~ServerSession() = default;
+ThinServerSession::~ThinServerSession() = default;
 
 // A request is the payload of one or more DATA packets: the client fills each
 // packet to the SDU before it starts the next, so a request that does not
 // parse yet continues only if its last packet was full.
 template <class Parse>
-auto ServerSession::readRequest(Parse parse)
+auto ThinServerSession::readRequest(Parse parse)
 {
     thinwire::Bytes gathered;
     for (;;) {
@@ -95,20 +95,20 @@ auto ServerSession::readRequest(Parse parse)
     }
 }
 
-void ServerSession::answer(const ByteWriter &response)
+void ThinServerSession::answer(const ByteWriter &response)
 {
     m_channel.writeData(response.bytes());
     m_log.write("roundtrip");
 }
 
-void ServerSession::answerEnd(const CallEnd &end)
+void ThinServerSession::answerEnd(const CallEnd &end)
 {
     ByteWriter out;
     writeCallEnd(out, end);
     answer(out);
 }
 
-void ServerSession::run()
+void ThinServerSession::run()
 {
     negotiate();
     for (;;) {
@@ -139,7 +139,7 @@ void ServerSession::run()
     }
 }
 
-void ServerSession::negotiate()
+void ThinServerSession::negotiate()
 {
     readRequest(readProtocolRequest);
     ByteWriter protocolReply;
@@ -156,7 +156,7 @@ void ServerSession::negotiate()
     answer(typesReply);
 }
 
-void ServerSession::logOn(const LogonRequest &request)
+void ThinServerSession::logOn(const LogonRequest &request)
 {
     if (m_loggedOn)
         throw ProtocolViolation("logon on a session already logged on");
@@ -221,7 +221,7 @@ void ServerSession::logOn(const LogonRequest &request)
     answer(out);
 }
 
-void ServerSession::execute(const ExecuteRequest &request)
+void ThinServerSession::execute(const ExecuteRequest &request)
 {
     if (!request.sql) {
         reexecute({request.cursorId, request.rowsWanted, true});
@@ -248,7 +248,7 @@ void ServerSession::execute(const ExecuteRequest &request)
     deliverRows(id, cursor, request.rowsWanted, out);
 }
 
-void ServerSession::reexecute(const ReexecuteRequest &request)
+void ThinServerSession::reexecute(const ReexecuteRequest &request)
 {
     const auto found = m_cursors.find(request.cursorId);
     if (found == m_cursors.end()) {
@@ -266,7 +266,7 @@ void ServerSession::reexecute(const ReexecuteRequest &request)
     deliverRows(request.cursorId, cursor, request.withRows ? request.rowsWanted : 0, out);
 }
 
-void ServerSession::fetch(const FetchRequest &request)
+void ThinServerSession::fetch(const FetchRequest &request)
 {
     m_log.write("fetch");
     const auto found = m_cursors.find(request.cursorId);
@@ -285,7 +285,7 @@ void ServerSession::fetch(const FetchRequest &request)
     deliverRows(request.cursorId, cursor, request.rowsWanted, out);
 }
 
-void ServerSession::deliverRows(std::uint32_t cursorId, Cursor &cursor, std::uint32_t wanted, ByteWriter &out)
+void ThinServerSession::deliverRows(std::uint32_t cursorId, Cursor &cursor, std::uint32_t wanted, ByteWriter &out)
 {
     const std::size_t rowCount = cursor.result->rowCount();
     std::size_t last = std::min(rowCount, cursor.position + wanted);
@@ -309,7 +309,7 @@ void ServerSession::deliverRows(std::uint32_t cursorId, Cursor &cursor, std::uin
     answer(out);
 }
 
-void ServerSession::closeCursors(const std::vector<std::uint32_t> &cursors)
+void ThinServerSession::closeCursors(const std::vector<std::uint32_t> &cursors)
 {
     for (const std::uint32_t id : cursors) {
         m_cursors.erase(id);
@@ -317,7 +317,7 @@ void ServerSession::closeCursors(const std::vector<std::uint32_t> &cursors)
     }
 }
 
-bool ServerSession::waitOrBreak(int ms)
+bool ThinServerSession::waitOrBreak(int ms)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
@@ -339,7 +339,7 @@ bool ServerSession::waitOrBreak(int ms)
 // The server confirms the break with its own break marker, waits for the
 // client's reset and answers it with a reset; what the client sent meanwhile
 // is thrown away, as the interrupted call's answer is.
-void ServerSession::exchangeBreakMarkers()
+void ThinServerSession::exchangeBreakMarkers()
 {
     m_channel.writeMarker(ns::marker::breakCall);
     for (;;) {
