@@ -1,6 +1,9 @@
 #include "ClientMessages.h"
 
 #include "PacketChannel.h"
+#include "WireError.h"
+
+#include <exception>
 
 namespace standin {
 namespace {
@@ -46,7 +49,53 @@ std::string takeText(ByteReader &reader)
     return bytes ? std::string(thinwire::textOf(*bytes)) : std::string();
 }
 
-LogonRequest readLogon(ByteReader &reader, bool phaseTwo)
+// How a client writes a text whose length it announced earlier in the call:
+// with a length prefix of its own again (ours, the npm client's), or bare
+// (python-oracledb's user name and statement). A server reads both;
+// readWithText tries the prefixed form first.
+enum class TextForm { Prefixed, Bare };
+
+// The prefixed reading met a text of another length than announced.
+class NotPrefixed : public std::exception
+{
+};
+
+std::string takeAnnouncedText(ByteReader &reader, std::uint32_t length, TextForm form)
+{
+    if (form == TextForm::Bare)
+        return std::string(thinwire::textOf(reader.takeBytes(length)));
+    std::string text = takeText(reader);
+    if (text.size() != length)
+        throw NotPrefixed();
+    return text;
+}
+
+// `read(reader, form)` in the prefixed form, else in the bare one; the one
+// that ends where the request ends is it. When neither does and one ran out
+// of bytes, the request may go on in the next packet.
+template <class Read>
+Call readWithText(ByteReader &reader, const char *what, Read read)
+{
+    bool cutShort = false;
+    for (const TextForm form : {TextForm::Prefixed, TextForm::Bare}) {
+        ByteReader attempt = reader;
+        try {
+            Call call = read(attempt, form);
+            if (attempt.atEnd()) {
+                reader = attempt;
+                return call;
+            }
+        } catch (const thinwire::WireError &) {
+            cutShort = true;
+        } catch (const NotPrefixed &) {
+        }
+    }
+    if (cutShort)
+        throw thinwire::WireError(std::string(what) + " cut short");
+    throw ProtocolViolation(std::string(what) + " of another length than announced");
+}
+
+LogonRequest readLogon(ByteReader &reader, bool phaseTwo, TextForm form)
 {
     LogonRequest logon;
     logon.phaseTwo = phaseTwo;
@@ -57,11 +106,8 @@ LogonRequest readLogon(ByteReader &reader, bool phaseTwo)
         throw ProtocolViolation("logon without its key/value pairs");
     const std::uint32_t pairs = reader.takeUb4();
     reader.skip(2); // the pointers of the pair arrays
-    if (hasUser) {
-        logon.user = takeText(reader);
-        if (logon.user.size() != userLength)
-            throw ProtocolViolation("logon user name of another length than announced");
-    }
+    if (hasUser)
+        logon.user = takeAnnouncedText(reader, userLength, form);
     for (std::uint32_t i = 0; i < pairs; ++i) {
         thinwire::KeyValue pair = reader.takeKeyValue();
         logon.values[pair.key] = std::move(pair.value);
@@ -69,7 +115,7 @@ LogonRequest readLogon(ByteReader &reader, bool phaseTwo)
     return logon;
 }
 
-ExecuteRequest readExecute(ByteReader &reader, std::uint8_t fieldVersion)
+ExecuteRequest readExecute(ByteReader &reader, std::uint8_t fieldVersion, TextForm form)
 {
     ExecuteRequest execute;
     execute.options = reader.takeUb4();
@@ -107,11 +153,8 @@ ExecuteRequest readExecute(ByteReader &reader, std::uint8_t fieldVersion)
             reader.takeUb4(); // chunk ids
         }
     }
-    if (hasSql) {
-        execute.sql = takeText(reader);
-        if (execute.sql->size() != sqlLength)
-            throw ProtocolViolation("statement text of another length than announced");
-    }
+    if (hasSql)
+        execute.sql = takeAnnouncedText(reader, sqlLength, form);
     for (std::size_t i = 0; i < executeArrayLength; ++i)
         reader.takeUb4();
     if (binds != 0 || (execute.options & optionBind))
@@ -124,6 +167,13 @@ ExecuteRequest readExecute(ByteReader &reader, std::uint8_t fieldVersion)
         throw ProtocolViolation("execute without a statement or a cursor");
     execute.rowsWanted = (execute.options & optionFetch) ? iterations : 0;
     return execute;
+}
+
+// Clients wrap the sequence number after 255 to 0 (the npm client, ours) or to
+// 1 (python-oracledb); a server takes either and goes on from the one sent.
+bool inStep(std::uint8_t sequence, std::uint8_t expected)
+{
+    return sequence == expected || (expected == 0 && sequence == 1);
 }
 
 std::vector<std::uint32_t> readCursorList(ByteReader &reader)
@@ -188,10 +238,10 @@ CallRequest readCallRequest(ByteReader &reader, std::uint8_t fieldVersion, std::
             throw ProtocolViolation("message type " + std::to_string(type) + " where a call belongs");
         const std::uint8_t function = reader.takeU8();
         const std::uint8_t sequence = reader.takeU8();
-        if (sequence != expectedSequence)
+        if (!inStep(sequence, expectedSequence))
             throw ProtocolViolation("sequence number " + std::to_string(sequence) + " where "
                                     + std::to_string(expectedSequence) + " comes next");
-        expectedSequence = std::uint8_t(expectedSequence + 1);
+        expectedSequence = std::uint8_t(sequence + 1);
         if (type == ttc::message::piggyback) {
             if (function != ttc::function::closeCursors && function != ttc::function::cancelCursors)
                 throw ProtocolViolation("piggybacked function " + std::to_string(function));
@@ -203,10 +253,14 @@ CallRequest readCallRequest(ByteReader &reader, std::uint8_t fieldVersion, std::
         switch (function) {
         case ttc::function::authPhaseOne:
         case ttc::function::authPhaseTwo:
-            request.call = readLogon(reader, function == ttc::function::authPhaseTwo);
+            request.call = readWithText(reader, "logon user name", [&](ByteReader &from, TextForm form) {
+                return readLogon(from, function == ttc::function::authPhaseTwo, form);
+            });
             break;
         case ttc::function::execute:
-            request.call = readExecute(reader, fieldVersion);
+            request.call = readWithText(reader, "statement text", [&](ByteReader &from, TextForm form) {
+                return readExecute(from, fieldVersion, form);
+            });
             break;
         case ttc::function::reexecute:
         case ttc::function::reexecuteAndFetch: {

@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "NetworkServices.h"
 #include "WireError.h"
 
 #include <algorithm>
@@ -13,10 +14,6 @@ namespace standin {
 namespace {
 
 namespace ns = thinwire::ns;
-
-constexpr std::uint32_t anoMagic = 0xDEADBEEF;
-constexpr std::uint16_t anoEncryptionService = 2;
-constexpr int encryptionIncompatible = 12660;
 
 constexpr std::string_view serviceName = "TORVELAN";
 
@@ -74,26 +71,29 @@ void sendRefuse(PacketChannel &channel, int code)
                                    false}));
 }
 
-// The client lists its advanced networking services (a thin client has no
-// encryption to offer); a server that requires encryption answers with the
-// encryption service's ORA-12660.
-void refuseWithoutEncryption(PacketChannel &channel)
+// A REDIRECT that carries only the length of its data, the data following in
+// a DATA packet of its own.
+void sendRedirectOverflow(PacketChannel &channel, const std::string &address)
+{
+    thinwire::ByteWriter packet;
+    packet.putU16(8 + 2); // the packet's length: header and data length
+    packet.putU16(0);     // packet checksum
+    packet.putU8(std::uint8_t(ns::PacketType::Redirect));
+    packet.putU8(0);  // flags: no connect data after the address
+    packet.putU16(0); // header checksum
+    packet.putU16(std::uint16_t(address.size()));
+    channel.write(packet.bytes());
+    channel.writeData(thinwire::viewOf(address));
+}
+
+// The client's network-services offer, read whole, and the server's answer.
+void answerServicesOffer(PacketChannel &channel, const thinwire::ByteWriter &answer)
 {
     const Packet offer = channel.read();
     if (offer.header.type != ns::PacketType::Data)
-        throw ProtocolViolation("advanced networking offer expected");
+        throw ProtocolViolation("network services offer expected");
     thinwire::ByteReader reader(ns::parseData(offer.bytes, channel.width()).payload);
-    if (reader.takeU32() != anoMagic)
-        throw ProtocolViolation("advanced networking offer without its magic number");
-    thinwire::ByteWriter answer;
-    answer.putU32(anoMagic);
-    answer.putU16(13 + 8); // this header and one service header
-    answer.putU32(0);      // version
-    answer.putU16(1);      // services
-    answer.putU8(0);       // flags
-    answer.putU16(anoEncryptionService);
-    answer.putU16(0); // sub-packets
-    answer.putU32(encryptionIncompatible);
+    readServicesOffer(reader);
     channel.writeData(answer.bytes());
 }
 
@@ -124,9 +124,12 @@ std::optional<AcceptedConnection> runConnectPhase(PacketChannel &channel, const 
         }
         if (setup.redirectPort != 0) {
             setup.log.write("redirect " + std::to_string(setup.redirectPort));
-            channel.write(ns::buildRedirect(
-                "(DESCRIPTION=(ADDRESS=(PROTOCOL=tcp)(HOST=127.0.0.1)(PORT=" + std::to_string(setup.redirectPort) + ")))",
-                {}));
+            const std::string address =
+                "(DESCRIPTION=(ADDRESS=(PROTOCOL=tcp)(HOST=127.0.0.1)(PORT=" + std::to_string(setup.redirectPort) + ")))";
+            if (setup.faults.redirectOverflow)
+                sendRedirectOverflow(channel, address);
+            else
+                channel.write(ns::buildRedirect(address, {}));
             return std::nullopt;
         }
         ns::AcceptReply reply;
@@ -138,6 +141,9 @@ std::optional<AcceptedConnection> runConnectPhase(PacketChannel &channel, const 
         if (setup.faults.demandEncryption) {
             reply.naFlags0 = ns::naflag::wanted | ns::naflag::required;
             reply.naFlags1 = 0;
+        } else if (setup.faults.wantServices) {
+            reply.naFlags0 = ns::naflag::wanted;
+            reply.naFlags1 = 0;
         } else {
             reply.naFlags0 = ns::naflag::disabledForConnection;
             reply.naFlags1 = ns::naflag::noServices;
@@ -145,9 +151,13 @@ std::optional<AcceptedConnection> runConnectPhase(PacketChannel &channel, const 
         channel.write(ns::buildAccept(reply));
         channel.accepted(reply.version, reply.sdu);
         if (setup.faults.demandEncryption) {
-            refuseWithoutEncryption(channel);
+            answerServicesOffer(channel, encryptionRefused());
             setup.log.write("encryption refused");
             return std::nullopt;
+        }
+        if (setup.faults.wantServices) {
+            answerServicesOffer(channel, servicesAccepted());
+            setup.log.write("network services");
         }
         setup.log.write("accept");
         return AcceptedConnection{reply.version};

@@ -1,7 +1,8 @@
 // The listener's part of a connection: the CONNECT packet and its answer
-// (ACCEPT, REFUSE, REDIRECT or RESEND), and, when the server demands native
-// network encryption, the advanced networking exchange that refuses a client
-// offering none. Worker thread of the connection.
+// (ACCEPT, REFUSE, REDIRECT or RESEND), and, when the ACCEPT asks for it, the
+// network-services negotiation: answered with nothing chosen, or, when the
+// server demands native network encryption, refused to a client offering
+// none. Worker thread of the connection.
 #pragma once
 
 #include "EventLog.h"
@@ -26,7 +27,7 @@ struct AcceptedConnection {
 };
 
 // Empty when the connection was refused, redirected or failed the encryption
-// exchange (the caller then waits for the client to close). Throws
+// negotiation (the caller then waits for the client to close). Throws
 // ProtocolViolation for a malformed CONNECT.
 std::optional<AcceptedConnection> runConnectPhase(PacketChannel &channel, const ConnectPhaseSetup &setup);
 

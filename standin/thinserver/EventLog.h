@@ -2,7 +2,8 @@
 //   listen <port>            a listener is open (the second one with redirect=1)
 //   connect                  a CONNECT packet arrived
 //   accept | refuse <code> | redirect <port> | resend
-//   encryption refused       the advanced networking answer carried ORA-12660
+//   encryption refused       the network-services answer carried ORA-12660
+//   network services         a client's network-services offer was answered
 //   logon <USER>             phase two succeeded (user upper-cased)
 //   logon failed <USER> <code>
 //   execute <the statement's first line, without CR LF>

@@ -36,8 +36,11 @@ bool parseServerEntry(std::string_view key, std::string_view value, NetFaults &f
 {
     if (key == "refuse")
         return parseFaultNumber(value, faults.refuseCode) && faults.refuseCode > 0;
-    if (key == "redirect")
-        return parseFlag(value, faults.redirect);
+    if (key == "redirect") {
+        faults.redirectOverflow = value == "overflow";
+        faults.redirect = faults.redirectOverflow || value == "1";
+        return faults.redirect;
+    }
     if (key == "acceptDelayMs")
         return parseFaultNumber(value, faults.acceptDelayMs);
     if (key == "resend")
@@ -45,6 +48,10 @@ bool parseServerEntry(std::string_view key, std::string_view value, NetFaults &f
     if (key == "encryption") {
         faults.demandEncryption = value == "required";
         return faults.demandEncryption;
+    }
+    if (key == "services") {
+        faults.wantServices = value == "wanted";
+        return faults.wantServices || value == "off";
     }
     if (key == "verifier") {
         faults.verifier11g = value == "11g";

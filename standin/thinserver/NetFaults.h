@@ -7,6 +7,9 @@
 //   refuse=<code>           every CONNECT gets REFUSE with (ERR=<code>), e.g. 12519
 //   redirect=1              the main listener answers REDIRECT to a second
 //                           listener on another loopback port, which serves
+//   redirect=overflow       the same, the address in a DATA packet after a
+//                           REDIRECT that gives only its length (the form
+//                           python-oracledb 1.2.1 reads)
 //   acceptDelayMs=<ms>      the ACCEPT comes that late
 //   resend=1                the first CONNECT of each connection gets RESEND
 //   encryption=required     the server demands native network encryption: the
@@ -15,6 +18,13 @@
 //                           with SQLNET.ENCRYPTION_SERVER=REQUIRED answers a
 //                           client that offers no encryption
 //   verifier=11g            logons use the 11g (SHA-1) verifier, not the 12c one
+//   services=wanted         the ACCEPT asks for the network-services exchange
+//                           without requiring any service, as a server with
+//                           encryption REQUESTED does, and answers the
+//                           client's offer with nothing chosen. With
+//                           services=off (the default) the ACCEPT says
+//                           services are off, as most servers' do, and an
+//                           offer sent all the same is answered alike
 // Keys of statements (<object> matches case-insensitively inside the text):
 //   execute:<object>=<code>          the execute fails with ORA-<code>
 //   fetch:<object>=<code>@<rows>     the fetch fails after <rows> rows
@@ -42,9 +52,11 @@ namespace standin {
 struct NetFaults {
     int refuseCode = 0; // 0: connects are accepted
     bool redirect = false;
+    bool redirectOverflow = false; // the address in a DATA packet of its own
     int acceptDelayMs = 0;
     bool resendFirstConnect = false;
     bool demandEncryption = false;
+    bool wantServices = false;
     bool verifier11g = false;
     std::vector<StatementAmount> dropAfterRows;
     std::vector<StatementAmount> describeTypes;

@@ -1,6 +1,7 @@
 #include "ThinServerSession.h"
 
 #include "Accounts.h"
+#include "NetworkServices.h"
 #include "ServerMessages.h"
 #include "WireError.h"
 
@@ -29,6 +30,15 @@ std::string upperCased(std::string_view text)
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return upper;
+}
+
+// The statement as the sample database knows it, ending in the program's CR
+// LF: a server ignores white space at a statement's end, and python-oracledb
+// strips it.
+std::string asKnown(std::string_view text)
+{
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1)) + "\r\n";
 }
 
 std::string firstLine(std::string_view text)
@@ -141,7 +151,19 @@ void ThinServerSession::run()
 
 void ThinServerSession::negotiate()
 {
-    readRequest(readProtocolRequest);
+    // Some clients (python-oracledb) send their network-services offer even
+    // after an ACCEPT that said services are off; a server answers it.
+    const std::optional<ProtocolRequest> protocol = readRequest([](ByteReader &reader) -> std::optional<ProtocolRequest> {
+        if (!isServicesOffer(reader))
+            return readProtocolRequest(reader);
+        readServicesOffer(reader);
+        return std::nullopt;
+    });
+    if (!protocol) {
+        m_log.write("network services");
+        m_channel.writeData(servicesAccepted().bytes());
+        readRequest(readProtocolRequest);
+    }
     ByteWriter protocolReply;
     writeProtocolReply(protocolReply);
     answer(protocolReply);
@@ -227,7 +249,7 @@ void ThinServerSession::execute(const ExecuteRequest &request)
         reexecute({request.cursorId, request.rowsWanted, true});
         return;
     }
-    const std::string &text = *request.sql;
+    const std::string text = asKnown(*request.sql);
     m_log.write("execute " + firstLine(text));
     StatementAnswer answer = answerStatement(text, m_privileged, m_answers, m_faults.statements.sessions);
     int code = answer.code;
