@@ -71,19 +71,21 @@ void sendRefuse(PacketChannel &channel, int code)
                                    false}));
 }
 
-// A REDIRECT that carries only the length of its data, the data following in
-// a DATA packet of its own.
-void sendRedirectOverflow(PacketChannel &channel, const std::string &address)
+// A REDIRECT as listeners send it: only the length of its data, then the data
+// in a DATA packet of its own, the new address and the client's connect data
+// separated by a NUL.
+void sendRedirectOverflow(PacketChannel &channel, const std::string &address, const std::string &connectData)
 {
+    const std::string data = address + '\0' + connectData;
     thinwire::ByteWriter packet;
     packet.putU16(8 + 2); // the packet's length: header and data length
     packet.putU16(0);     // packet checksum
     packet.putU8(std::uint8_t(ns::PacketType::Redirect));
-    packet.putU8(0);  // flags: no connect data after the address
+    packet.putU8(ns::headerflag::redirectCarriesConnectData);
     packet.putU16(0); // header checksum
-    packet.putU16(std::uint16_t(address.size()));
+    packet.putU16(std::uint16_t(data.size()));
     channel.write(packet.bytes());
-    channel.writeData(thinwire::viewOf(address));
+    channel.writeData(thinwire::viewOf(data));
 }
 
 // The client's network-services offer, read whole, and the server's answer.
@@ -127,7 +129,7 @@ std::optional<AcceptedConnection> runConnectPhase(PacketChannel &channel, const 
             const std::string address =
                 "(DESCRIPTION=(ADDRESS=(PROTOCOL=tcp)(HOST=127.0.0.1)(PORT=" + std::to_string(setup.redirectPort) + ")))";
             if (setup.faults.redirectOverflow)
-                sendRedirectOverflow(channel, address);
+                sendRedirectOverflow(channel, address, request.connectData);
             else
                 channel.write(ns::buildRedirect(address, {}));
             return std::nullopt;

@@ -7,9 +7,10 @@
 //   refuse=<code>           every CONNECT gets REFUSE with (ERR=<code>), e.g. 12519
 //   redirect=1              the main listener answers REDIRECT to a second
 //                           listener on another loopback port, which serves
-//   redirect=overflow       the same, the address in a DATA packet after a
-//                           REDIRECT that gives only its length (the form
-//                           python-oracledb 1.2.1 reads)
+//   redirect=overflow       the same in the form listeners send (the only one
+//                           python-oracledb 1.2.1 reads): a REDIRECT that
+//                           gives only the length, then a DATA packet with
+//                           the address, a NUL and the client's connect data
 //   acceptDelayMs=<ms>      the ACCEPT comes that late
 //   resend=1                the first CONNECT of each connection gets RESEND
 //   encryption=required     the server demands native network encryption: the
