@@ -2,82 +2,17 @@
 // node) against the protocol stand-in server: what it reads must be the
 // sample database cell for cell, and every fault must reach it the way a
 // real server's would.
-#include "ActivityStatements.h"
-#include "CellText.h"
-#include "KnownStatements.h"
-#include "MonitoringStatements.h"
-#include "NumberText.h"
-#include "SampleDatabase.h"
+#include "SampleAnswers.h"
 #include "ThinServer.h"
 
-#include <QJsonArray>
+#include <QFile>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
-#include <variant>
-
-namespace {
-
-QByteArray sent(const QStringList &lines)
-{
-    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-}
-
-// A cell as the npm client gives it with NUMBER fetched as text and dates
-// read in UTC: NULL for an empty text, as the server sends it.
-QJsonValue expectedCell(const standin::ColumnDescription &column, const standin::Cell &cell)
-{
-    if (const auto *text = std::get_if<std::string>(&cell)) {
-        if (text->empty())
-            return QJsonValue::Null;
-        const std::string shown = column.kind == standin::ColumnKind::Number ? standin::numberText(*text) : *text;
-        return QString::fromStdString(shown);
-    }
-    if (const auto *when = std::get_if<standin::DateTime>(&cell))
-        return QStringLiteral("%1-%2-%3T%4:%5:%6.%7Z")
-            .arg(when->year, 4, 10, QLatin1Char('0'))
-            .arg(when->month, 2, 10, QLatin1Char('0'))
-            .arg(when->day, 2, 10, QLatin1Char('0'))
-            .arg(when->hour, 2, 10, QLatin1Char('0'))
-            .arg(when->minute, 2, 10, QLatin1Char('0'))
-            .arg(when->second, 2, 10, QLatin1Char('0'))
-            .arg(when->microsecond / 1000, 3, 10, QLatin1Char('0'));
-    if (const auto *value = std::get_if<double>(&cell))
-        return *value;
-    return QJsonValue::Null;
-}
-
-// What the sample database answers `sql`, in the cases file's form.
-QJsonObject expectedAnswer(const QString &name, const QByteArray &sql, std::optional<std::size_t> sessions)
-{
-    standin::AnswerCache answers;
-    const standin::StatementAnswer answer =
-        standin::answerStatement(std::string_view(sql.constData(), sql.size()), true, answers, sessions);
-    if (!answer.result)
-        return {};
-    const std::shared_ptr<const standin::ResultTable> &table = answer.result;
-    QJsonArray columns;
-    for (const standin::ColumnDescription &column : table->columns)
-        columns.append(QString::fromStdString(column.name));
-    QJsonArray rows;
-    for (std::size_t row = 0; row < table->rowCount(); ++row) {
-        QJsonArray cells;
-        for (std::size_t column = 0; column < table->columns.size(); ++column)
-            cells.append(expectedCell(table->columns[column], table->at(row, column)));
-        rows.append(cells);
-    }
-    return {{QStringLiteral("name"), name},
-            {QStringLiteral("sql"), QString::fromUtf8(sql)},
-            {QStringLiteral("columns"), columns},
-            {QStringLiteral("rows"), rows}};
-}
-
-} // namespace
 
 class tst_npm_thin_client : public QObject
 {
@@ -142,17 +77,7 @@ void tst_npm_thin_client::sampleDatabaseAsRead()
     QFETCH(int, sessions);
     const std::optional<std::size_t> generated = sessions ? std::optional<std::size_t>(sessions) : std::nullopt;
 
-    QJsonArray cases = {
-        expectedAnswer(QStringLiteral("tablespaces"), sent(MonitoringStatements::tablespaces), generated),
-        expectedAnswer(QStringLiteral("data files"), sent(MonitoringStatements::dataFiles), generated),
-        expectedAnswer(QStringLiteral("sessions by program"), sent(MonitoringStatements::sessionsByProgram), generated),
-        expectedAnswer(QStringLiteral("sessions by user"), sent(MonitoringStatements::sessionsByUser), generated),
-        expectedAnswer(QStringLiteral("session activity"), sent(ActivityStatements::sessions), generated),
-        expectedAnswer(QStringLiteral("statement text"),
-                       *ActivityStatements::sqlTextStatement(QString::fromStdString(standin::sharedPool().front().sqlId)),
-                       generated),
-        expectedAnswer(QStringLiteral("column types"), "select * from torvelan_types order by id\r\n", generated),
-    };
+    const QJsonArray cases = sampleAnswers(generated);
     for (const QJsonValue &answer : cases)
         QVERIFY2(!answer.toObject().isEmpty(), "a statement the sample database does not know");
     QFile casesFile(m_directory.filePath(QStringLiteral("cases.json")));
@@ -182,6 +107,8 @@ void tst_npm_thin_client::serverBehaviour_data()
     QTest::newRow("11g verifier") << "verifier=11g" << "logon" << "ok" << "logoff";
     QTest::newRow("refused") << "refuse=12519" << "logon" << "NJS-511 ORA-12519" << "refuse 12519";
     QTest::newRow("redirected") << "redirect=1" << "logon" << "ok" << "redirect";
+    QTest::newRow("redirected as listeners do") << "redirect=overflow" << "logon" << "ok" << "redirect";
+    QTest::newRow("network services wanted") << "services=wanted" << "logon" << "ok" << "network services";
     QTest::newRow("slow accept") << "acceptDelayMs=300" << "logon" << "ok" << "logoff";
     QTest::newRow("resend") << "resend=1" << "logon" << "ok" << "resend";
     QTest::newRow("encryption demanded") << "encryption=required" << "logon" << "NJS-533 ORA-12660"
