@@ -54,12 +54,6 @@ QString selectionText(const ShownRows &rows, const QList<QRect> &blocks, bool wi
                            [&](const QRect &block) { return block.contains(column, row); });
     };
 
-    bool wholeRows = int(columns.size()) == rows.columnCount();
-    for (auto span = spans.cbegin(); wholeRows && span != spans.cend(); ++span) {
-        for (int row = span->first; wholeRows && row <= span->second; ++row)
-            wholeRows = std::all_of(columns.cbegin(), columns.cend(), [&](int column) { return selected(row, column); });
-    }
-
     // Room for the whole text at once, from the share of the rows' bytes:
     // growing a hundred megabytes step by step costs far more.
     qsizetype lines = 0;
@@ -71,7 +65,7 @@ QString selectionText(const ShownRows &rows, const QList<QRect> &blocks, bool wi
     const qsizetype allRows = std::max<qsizetype>(rows.result->rowCount(), 1);
     QString text;
     text.reserve(qsizetype(cells * double(lines) / double(allRows)) + lines * qsizetype(columns.size() + 1));
-    if (withTitles || wholeRows) {
+    if (withTitles) {
         const QStringList titles = rows.titles();
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i > 0)
@@ -79,7 +73,7 @@ QString selectionText(const ShownRows &rows, const QList<QRect> &blocks, bool wi
             appendField(text, titles.value(columns[i]));
         }
     }
-    bool firstLine = !(withTitles || wholeRows);
+    bool firstLine = !withTitles;
     for (const auto &[top, bottom] : spans) {
         for (int row = top; row <= bottom; ++row) {
             if (!firstLine)

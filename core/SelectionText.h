@@ -14,5 +14,5 @@
 // (x). Every row holding a selected cell, in the order shown, one line each
 // joined by '\n'; in it every column holding a selected cell, separated by
 // tabs. A cell not selected or NULL is empty. The column titles come first
-// when `withTitles` is set or every selected row is selected whole.
+// only when `withTitles` is set ("Copiar con títulos"), whole rows or not.
 QString selectionText(const ShownRows &rows, const QList<QRect> &blocks, bool withTitles);

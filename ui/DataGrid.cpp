@@ -314,7 +314,6 @@ void DataGrid::saveAsCsv()
     delete dialog;
     if (!accepted || chosen.isEmpty())
         return;
-    rememberCsvFolder(chosen.constFirst());
     saveCsv(chosen.constFirst());
 }
 
@@ -331,8 +330,11 @@ void DataGrid::saveCsv(const QString &path)
                 return QString::fromLocal8Bit(failure.what());
             }
         },
-        [this](const QString &failure) {
-            if (!failure.isEmpty())
+        // Only a folder written to is proposed again.
+        [this, path](const QString &failure) {
+            if (failure.isEmpty())
+                rememberCsvFolder(path);
+            else
                 showErrorBox(Failure(failure.toStdString()), this);
         });
 }

@@ -46,15 +46,17 @@ public slots:
     // Shows the filter line with the focus in it.
     void showFilter();
     // The selected cells as tab-separated text on the clipboard, with the
-    // column titles first when whole rows are selected or `withTitles` is
-    // set; the text is made on a worker and reaches the clipboard after.
+    // column titles first when `withTitles` is set; the text is made on a
+    // worker and reaches the clipboard after.
     void copySelection(bool withTitles = false);
     // Asks for a file name, proposing one after the grid's tab and the time
     // in the folder last used, then saveCsv(); ".csv" is added to a name
     // typed without a suffix.
     void saveAsCsv();
     // Writes the rows shown, in the order shown, to `path` as CSV on a
-    // worker; a failure ends here, in the error box, and leaves no partial file.
+    // worker; once written, its folder is the one proposed next. A failure
+    // ends here, in the error box, and leaves no partial file nor a folder
+    // to propose.
     void saveCsv(const QString &path);
 
 protected:

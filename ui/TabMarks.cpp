@@ -31,6 +31,7 @@ void TabMarks::follow(int tab, const TZReadOnlyQuery *query)
     if (m_views.size() <= std::size_t(tab))
         m_views.resize(std::size_t(tab) + 1);
     m_views[std::size_t(tab)].query = query;
+    m_refreshOrder.push_back(tab);
     connect(query, &TZReadOnlyQuery::changed, this, [this, tab] { viewChanged(tab); });
 }
 
@@ -54,6 +55,7 @@ void TabMarks::showActivity(DatabaseMonitor::Activity activity, bool connected)
     using Activity = DatabaseMonitor::Activity;
     if (activity == Activity::Connecting || activity == Activity::Refreshing) {
         m_roundTrip = true;
+        m_connecting = activity == Activity::Connecting;
         for (View &view : m_views)
             view.changed = false;
     } else if (activity == Activity::Idle) {
@@ -76,7 +78,10 @@ void TabMarks::viewChanged(int tab)
 
 // A round trip that changed some views but did not open all of them failed
 // partway: the views it did not reach keep rows from before. One that changed
-// nothing (cancelled) leaves the marks as they were.
+// nothing (cancelled) leaves the marks as they were. A connect starts with
+// every view closed, so the failing view closes nothing: one that leaves the
+// session open with a view closed failed at the first closed one, and the
+// views after it have no rows to be stale.
 void TabMarks::endRoundTrip(bool connected)
 {
     const bool wasRoundTrip = std::exchange(m_roundTrip, false);
@@ -87,6 +92,14 @@ void TabMarks::endRoundTrip(bool connected)
     }
     if (!wasRoundTrip)
         return;
+    if (m_connecting) {
+        const auto failed = std::find_if(m_refreshOrder.begin(), m_refreshOrder.end(), [this](int tab) {
+            return !m_views[std::size_t(tab)].query->isActive();
+        });
+        if (failed != m_refreshOrder.end())
+            setMark(*failed, Mark::Failed, QTime::currentTime());
+        return;
+    }
     const bool anyChanged =
         std::any_of(m_views.begin(), m_views.end(), [](const View &view) { return view.changed; });
     for (std::size_t tab = 0; anyChanged && tab < m_views.size(); ++tab) {

@@ -1,7 +1,8 @@
 // Marks on the tabs of the views that the last refresh did not fill. After a
 // refresh that failed partway, the failing view's tab and the tabs of the
 // views still showing an earlier refresh's rows carry a dot, and their
-// tooltips give the time of those rows. A view's mark goes when it is
+// tooltips give the time of those rows; after a connect that opened the
+// session but failed in a view, that view's tab carries the failure's dot. A view's mark goes when it is
 // refreshed again, and every mark goes when the session closes. The dots are
 // painted over the tab bar, in the tabs' own margins, so that no tab grows
 // beside the corner. GUI thread only.
@@ -27,7 +28,8 @@ public:
     explicit TabMarks(QTabWidget *tabs);
 
     // Tab `tab` shows the view of `query`: its changes tell when the view is
-    // refreshed (opened) or fails (closed during a refresh).
+    // refreshed (opened) or fails (closed during a refresh). Follow the views
+    // in the order they are refreshed.
     void follow(int tab, const TZReadOnlyQuery *query);
 
     Mark mark(int tab) const;
@@ -55,5 +57,7 @@ private:
 
     QTabWidget *const m_tabs;
     std::vector<View> m_views;
+    std::vector<int> m_refreshOrder; // tabs, as follow() was called
     bool m_roundTrip = false;
+    bool m_connecting = false;
 };

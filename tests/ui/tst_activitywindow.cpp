@@ -1,8 +1,8 @@
 // The session activity window inside the real main window, against the
 // stand-in's sample instance: when it opens and closes, its grid against the
-// sample cell for cell, background processes, the blocking marks and the
-// "Solo bloqueos" tree, the statement text of the selection, a user who may
-// not read V$SESSION, and what a refresh costs.
+// sample cell for cell, where it opens, background processes, the blocking
+// marks and the "Solo bloqueos" tree, the statement text of the selection, a
+// user who may not read V$SESSION, and what a refresh costs.
 #include "ActivityQueries.h"
 #include "ActivityWindow.h"
 #include "CellText.h"
@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QSignalSpy>
 #include <QTreeView>
@@ -119,6 +120,36 @@ private slots:
         QVERIFY(roundTripEnded(form));
         QTRY_VERIFY(!activityWindow());
         QVERIFY(!open->isEnabled());
+    }
+
+    // It opens whole on the main window's screen, at its default size and
+    // at the largest remembered one, beside the main window where there is
+    // room (ctest runs this at twice the scale too).
+    void opensBesideTheMainWindow()
+    {
+        openActivity();
+        const QRect screen = form->screen()->availableGeometry();
+        QTRY_VERIFY2(screen.contains(activityWindow()->frameGeometry()),
+                     qPrintable(QStringLiteral("%1 x %2 at %3, %4").arg(activityWindow()->frameGeometry().width())
+                                    .arg(activityWindow()->frameGeometry().height())
+                                    .arg(activityWindow()->x()).arg(activityWindow()->y())));
+        QAction *open = form->findChild<QAction *>("abrirActividad");
+        activityWindow()->resize(4000, 3000);
+        activityWindow()->close();
+        QTRY_VERIFY(!activityWindow());
+        open->trigger();
+        QTRY_VERIFY(activityWindow());
+        QTRY_VERIFY(screen.contains(activityWindow()->frameGeometry()));
+
+        // With room to the right of the main window it covers none of it.
+        activityWindow()->resize(screen.width() / 2, screen.height() / 2);
+        activityWindow()->close();
+        QTRY_VERIFY(!activityWindow());
+        form->move(screen.topLeft());
+        form->resize(screen.width() / 3, form->height());
+        open->trigger();
+        QTRY_VERIFY(activityWindow());
+        QTRY_VERIFY(!activityWindow()->frameGeometry().intersects(form->frameGeometry()));
     }
 
     // Every user session, then with the check box off every session, each

@@ -1,20 +1,27 @@
 // The grid over a small table model: sorting by clicks on the titles (the
-// arrow, double clicks), the filter line, copying, saving as CSV, the usage
-// bar, and column fitting.
+// arrow, double clicks), the filter line, copying, saving as CSV and the
+// folder it proposes next, the usage bar, and column fitting.
+#include "CsvFileChoice.h"
 #include "DataGrid.h"
 #include "ErrorBox.h"
+#include "IsolatedSettings.h"
 #include "MessageBoxCatcher.h"
 #include "TableModel.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -262,8 +269,11 @@ private slots:
         QTest::newRow("one cell") << QList<QRect>{{2, 0, 1, 1}} << false << "9.5";
         QTest::newRow("block, NULL empty") << QList<QRect>{{1, 1, 2, 2}} << false << "\t12345678901234567890.123456789\nalpha\t";
         QTest::newRow("gap stays empty") << QList<QRect>{{0, 0, 1, 1}, {2, 2, 1, 1}} << false << "a\t\n\t";
-        QTest::newRow("whole rows bring titles") << QList<QRect>{{0, 3, 3, 2}} << false
-                                                 << "Id\tNombre\tMB Usados\nd\tGamma\t-0.001\ne\tALPHA2\t-12";
+        // Plain "Copiar" of whole rows is not "Copiar con títulos".
+        QTest::newRow("whole rows, no titles") << QList<QRect>{{0, 3, 3, 2}} << false
+                                               << "d\tGamma\t-0.001\ne\tALPHA2\t-12";
+        QTest::newRow("whole rows with titles") << QList<QRect>{{0, 3, 3, 2}} << true
+                                                << "Id\tNombre\tMB Usados\nd\tGamma\t-0.001\ne\tALPHA2\t-12";
         QTest::newRow("with titles asked") << QList<QRect>{{1, 0, 1, 1}} << true << "Nombre\nBeta";
         QTest::newRow("tab, line ends and quotes quoted")
             << QList<QRect>{{1, 5, 1, 4}} << false << "\"a\tb\"\n\"two\r\nlines\"\n\"say \"\"hi\"\"\"\nplain";
@@ -332,6 +342,42 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.text.startsWith("No se puede guardar " + path + ": "), qPrintable(box.text));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // "Guardar como CSV…" answered with `path` in the file dialog; `beforeWrite`
+    // runs once the dialog is answered, before the file is written.
+    void saveThroughDialog(const QString &path, std::function<void()> beforeWrite = {})
+    {
+        QTimer::singleShot(0, this, [path, beforeWrite] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->selectFile(path);
+            if (beforeWrite)
+                beforeWrite();
+            static_cast<QDialog *>(dialog)->done(QDialog::Accepted); // as its Save button, without its checks
+        });
+        grid->saveAsCsv();
+    }
+
+    // The folder proposed next is the last one written to: a save that
+    // failed proposes its folder no more than one never chosen.
+    void failedSaveIsNotRemembered()
+    {
+        IsolatedSettings settings;
+        const auto proposedFolder = [] {
+            return QFileInfo(proposedCsvPath(QStringLiteral("Tablespaces"), QDateTime::currentDateTime())).absolutePath();
+        };
+        QTemporaryDir written;
+        saveThroughDialog(written.filePath("good.csv"));
+        QTRY_VERIFY(QFile::exists(written.filePath("good.csv")));
+        QTRY_COMPARE(proposedFolder(), QFileInfo(written.path()).absoluteFilePath());
+
+        QTemporaryDir gone;
+        MessageBoxCatcher box;
+        saveThroughDialog(gone.filePath("bad.csv"), [&gone] { QVERIFY(gone.remove()); });
+        QTRY_COMPARE(box.shown, 1);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(proposedFolder(), QFileInfo(written.path()).absoluteFilePath());
     }
 
     // The used cell's left end, where no digit is drawn, shows the bar's colour.
