@@ -18,8 +18,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Runtime dependencies come from the shared libraries the program links
-# (Qt, ODPI-C from contrib, the C++ runtime) through dpkg-shlibdeps.
+# (Qt, the C++ runtime) through dpkg-shlibdeps; listed here are what no link
+# names: the libraries loaded at the first connect, ODPI-C from contrib (the
+# client library's way) and OpenSSL's libcrypto (the thin logon), and Qt's
+# translations, without which the file dialog and the text boxes' menus
+# speak English in a Spanish window.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libodpic4 (>= ${ODPIC_VERSION}), libssl3, qt6-translations-l10n")
 # Directories 0755 and files 0644 whatever the builder's umask.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -4,12 +4,29 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace {
+
 // Liberation Sans and Arimo have Arial's metrics; narrowed to 96 % they take
 // exactly the text widths the window was designed with in MS Sans Serif 8 pt.
 constexpr int standInStretch = 96;
+
+// The texts Qt itself puts in the window (the text boxes' context menus, the
+// file dialog, its question before replacing a file) in the window's
+// Spanish, whatever the desktop's language; only the texts, not the number
+// or date formats. Without Debian's qt6-translations-l10n they stay English.
+void loadQtSpanish()
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
+
+} // namespace
 
 void setUpProgramIdentity()
 {
@@ -36,4 +53,5 @@ void setUpApplication()
     if (!QFontDatabase::hasFamily(designed.family()))
         designed.setStretch(standInStretch);
     QApplication::setFont(designed);
+    loadQtSpanish();
 }

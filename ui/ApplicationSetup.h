@@ -1,6 +1,7 @@
 // Application-wide settings made once at start-up, before the window exists:
 // the program's names (for QSettings, the command line and the desktop), the
-// title every error box carries and the designed font (or its stand-in).
+// title every error box carries, the designed font (or its stand-in) and
+// Qt's own texts (menus, file dialog) in Spanish.
 #pragma once
 
 #include <QString>
