@@ -6,6 +6,7 @@
 // again on the open session. Threads: window thread.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 class DatabaseMonitor;
@@ -42,6 +43,11 @@ public:
     virtual void showLogonWarning(const QString &message) = 0;
     // The texts of a connect that opened a session, once per such connect.
     virtual void rememberPanelTexts(const PanelTexts &texts) = 0;
+    // A round trip auto-refresh started failed: told where it does not stop
+    // an unattended monitor (not in the error box). `retry` is when the next
+    // try comes; null when none is due (auto-refresh switched off, or no
+    // password to open a lost session with).
+    virtual void showUnattendedFailure(const Failure &failure, const QDateTime &retry) = 0;
 };
 
 // Starts the click and returns at once; its outcome reaches the panel (caption

@@ -1,6 +1,7 @@
 #include "LiveControls.h"
 
 #include "BusyBar.h"
+#include "Failure.h"
 #include "IntervalBox.h"
 #include "RefreshIcon.h"
 #include "Texts.h"
@@ -57,7 +58,7 @@ LiveControls::LiveControls(QWidget *parent)
     m_pathMenu->setObjectName(QStringLiteral("clientPathMenu"));
 
     m_lastRefresh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    reserveWidth(m_lastRefresh, {Texts::clockTime(QTime(0, 0))});
+    reserveWidth(m_lastRefresh, {Texts::clockTime(QTime(0, 0)), Texts::failureShortText(99999)});
     // The corner is narrow beside the four designed tabs: an icon, short texts.
     m_refresh->setIcon(refreshIcon());
     m_refresh->setAutoRaise(true);
@@ -67,7 +68,8 @@ LiveControls::LiveControls(QWidget *parent)
     m_busy->setFixedHeight(busyBarHeight);
     for (int seconds : intervals)
         m_interval->addItem(seconds == 0 ? Texts::intervalOff() : Texts::intervalSeconds(seconds), seconds);
-    m_interval->setToolTip(Texts::intervalTip() + u'\n' + Texts::clientPathMenuTip());
+    // A right click on the interval opens no menu: its tip does not offer one.
+    m_interval->setToolTip(Texts::intervalTip());
     updateTips(false);
     for (QWidget *control : std::initializer_list<QWidget *>{m_refresh, m_interval})
         control->setFocusPolicy(Qt::NoFocus);
@@ -107,8 +109,7 @@ LiveControls::LiveControls(QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     connect(m_refresh, &QToolButton::clicked, this, &LiveControls::refreshRequested);
-    connect(&m_timer, &QTimer::timeout, this, &LiveControls::refreshRequested);
-    connect(m_interval, &QComboBox::currentIndexChanged, this, &LiveControls::restartTimer);
+    connect(m_interval, &QComboBox::currentIndexChanged, this, [this] { emit intervalChanged(intervalSeconds()); });
 }
 
 void LiveControls::showBusy(bool busy)
@@ -128,17 +129,11 @@ void LiveControls::showActivity(DatabaseMonitor::Activity activity, bool connect
 {
     const bool busy = activity != DatabaseMonitor::Activity::Idle;
     m_activity->setText(activityText(activity));
-    m_connected = connected;
     showBusy(busy);
-    updateTips(connected || activity == DatabaseMonitor::Activity::Connecting);
     m_refresh->setEnabled(connected && !busy);
+    updateTips(connected || activity == DatabaseMonitor::Activity::Connecting);
     if (!connected)
         m_lastRefresh->clear();
-    // Refreshes never overlap: the timer waits while anything runs.
-    if (busy || !connected)
-        m_timer.stop();
-    else
-        restartTimer();
 }
 
 void LiveControls::showRefreshed()
@@ -149,17 +144,16 @@ void LiveControls::showRefreshed()
 void LiveControls::stopAutoRefresh()
 {
     m_interval->setCurrentIndex(0);
-    m_timer.stop();
 }
 
-void LiveControls::restartTimer()
+// Shown once the round trip has ended, so the activity's own update of the
+// corner came first.
+void LiveControls::showUnattendedFailure(const Failure &failure, const QDateTime &retry)
 {
-    const int seconds = intervalSeconds();
-    if (seconds == 0 || !m_connected) {
-        m_timer.stop();
-        return;
-    }
-    m_timer.start(seconds * 1000);
+    const QString message = QString::fromStdString(failure.message());
+    m_lastRefresh->setText(Texts::failureShortText(failure.oracleCode()));
+    m_lastRefresh->setToolTip(retry.isValid() ? Texts::unattendedFailureTip(message, Texts::clockTime(retry.time()))
+                                              : Texts::unattendedFailureTip(message, {}));
 }
 
 void LiveControls::showChosenPath(ClientPath path)
@@ -180,7 +174,9 @@ void LiveControls::updateTips(bool withPath)
         QStringList lines{tip};
         if (withPath)
             lines.append(path);
-        lines.append(Texts::clientPathMenuTip());
+        // A disabled button takes no click, the right one neither.
+        if (control->isEnabled())
+            lines.append(Texts::clientPathMenuTip());
         control->setToolTip(lines.join(u'\n'));
     }
 }

@@ -21,6 +21,8 @@ struct FakePanel : ConnectionPanel
     QStringList failures; // "<oracle code>|<message>", one per failure reported
     QStringList warnings;
     QList<PanelTexts> remembered;
+    QStringList unattended; // failures of auto-refresh, as failures
+    QList<QDateTime> retries;
     mutable int reads = 0;
 
     QString userText() const override { return read(user); }
@@ -32,6 +34,11 @@ struct FakePanel : ConnectionPanel
     void reportFailure(const Failure &failure) override { failures.append(describe(failure)); }
     void showLogonWarning(const QString &message) override { warnings.append(message); }
     void rememberPanelTexts(const PanelTexts &texts) override { remembered.append(texts); }
+    void showUnattendedFailure(const Failure &failure, const QDateTime &retry) override
+    {
+        unattended.append(describe(failure));
+        retries.append(retry);
+    }
 
     static QString describe(const Failure &failure)
     {

@@ -1,6 +1,7 @@
 // The path to the server as a user chooses it in the window: the tab-bar
 // corner's context menu, remembered between runs, the command line's choice
-// for one run, and the corner's tooltips naming the path of the open session.
+// for one run, the corner's tooltips naming the path of the open session and
+// offering the menu only where a right click opens it.
 // Against the client-library stand-in: a connect is observed as it starts,
 // when the corner takes the path the connection logs on with.
 #include "LiveControls.h"
@@ -89,6 +90,41 @@ private slots:
         reopenWindow();
         QVERIFY(choice("libraryPathChoice")->isChecked());
         QCOMPARE(pathOfNextConnect(), QStringLiteral("library"));
+    }
+
+    // A control whose tooltip offers the right-click menu opens it on a
+    // right click; one where a right click does nothing does not offer it.
+    void tipOffersMenuWhereItOpens_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("connected");
+        for (const bool connected : {false, true}) {
+            const char *state = connected ? "connected" : "not connected";
+            QTest::addRow("time, %s", state) << QStringLiteral("lastRefresh") << connected;
+            QTest::addRow("refresh button, %s", state) << QStringLiteral("refreshButton") << connected;
+            QTest::addRow("interval, %s", state) << QStringLiteral("refreshInterval") << connected;
+        }
+    }
+    void tipOffersMenuWhereItOpens()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, connected);
+        if (connected) {
+            control<QLineEdit>("txtContrasena")->setText(QStringLiteral("manager"));
+            button()->click();
+            QVERIFY(roundTripEnded(form));
+            QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
+        }
+        auto *clicked = form->findChild<QWidget *>(name);
+        QVERIFY(clicked);
+        QTest::qWait(100);
+        auto *menu = control<QMenu>("clientPathMenu");
+        // Through the window, as the platform delivers it: Qt makes the context menu event.
+        QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, clicked->mapTo(form, QPoint(4, 4)));
+        QTest::qWait(100);
+        const bool opened = menu->isVisible();
+        menu->close();
+        QCOMPARE(clicked->toolTip().contains(Texts::clientPathMenuTip()), opened);
     }
 
     // --thin: the run uses thin mode over a remembered client library, and

@@ -1,7 +1,8 @@
 // The window while round trips run on the monitor's worker: it stays live and
 // says what runs, the button does what its caption says and Escape cancels,
 // closing it ends at once (a slow logoff included), F5 and the auto-refresh
-// run the views again, and a grid keeps its place.
+// run the views again (a failing auto-refresh without a box), the tabs of
+// failed views are marked, and a grid keeps its place.
 #include "MessageBoxCatcher.h"
 #include "RoundTrip.h"
 #include "Texts.h"
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 
 class tst_LiveMonitoring : public WindowFixture
@@ -197,22 +199,87 @@ private slots:
         QCOMPARE(grid->currentIndex().column(), 1);
     }
 
-    // The auto-refresh runs on its own, stops at the first failure and says
-    // so once; the session stays open.
-    void autoRefreshStopsOnFailure()
+    // A view that fails gets the failure's mark on its tab whether the
+    // round trip was a connect or F5; a view after it with rows from before
+    // gets the stale mark, one with no rows none.
+    void failedViewIsMarked_data()
+    {
+        QTest::addColumn<bool>("onConnect");
+        QTest::newRow("connect") << true;
+        QTest::newRow("F5") << false;
+    }
+    void failedViewIsMarked()
+    {
+        QFETCH(bool, onConnect);
+        auto *tabs = control<QTabWidget>("tab");
+        const auto tipOf = [&](const char *grid) {
+            return tabs->tabToolTip(tabs->indexOf(control<QTableView>(grid)->parentWidget()));
+        };
+        MessageBoxCatcher box;
+        if (!onConnect)
+            connectNow();
+        QCOMPARE(standinConfigure("execute:v$datafile=942"), 0);
+        if (onConnect)
+            button()->click();
+        else
+            QTest::keyClick(form, Qt::Key_F5);
+        QVERIFY(roundTripEnded(form));
+        QTRY_COMPARE(box.shown, 1);
+        QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
+        QCOMPARE(tipOf("tablaTablespaces"), QString());
+        QVERIFY2(tipOf("tablaFicherosDatos").startsWith(QStringLiteral("La actualización de las ")),
+                 qPrintable(tipOf("tablaFicherosDatos")));
+        if (onConnect)
+            QCOMPARE(tipOf("tablaConexionesProgramas"), QString());
+        else
+            QVERIFY(tipOf("tablaConexionesProgramas").startsWith(QStringLiteral("Filas de las ")));
+    }
+
+    // The auto-refresh runs on its own and keeps watching: a failing view
+    // turns the corner's time into the failure's number (its text in the
+    // tooltip) and marks its tab, no box stops it, and the next interval
+    // fills the views again.
+    void autoRefreshKeepsWatching()
     {
         connectNow();
         auto *interval = control<QComboBox>("refreshInterval");
+        auto *time = control<QLabel>("lastRefresh");
+        auto *tabs = control<QTabWidget>("tab");
+        const int dataFilesTab = tabs->indexOf(control<QTableView>("tablaFicherosDatos")->parentWidget());
         QCOMPARE(interval->currentData().toInt(), 0);
         QCOMPARE(standinConfigure("execute:v$datafile=942"), 0);
         MessageBoxCatcher box;
         interval->setCurrentIndex(1); // every 5 s
-        QTRY_COMPARE_WITH_TIMEOUT(box.shown, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(time->text(), QStringLiteral("ORA-00942"), 10000);
+        QVERIFY2(time->toolTip().contains("ORA-00942: table or view does not exist"), qPrintable(time->toolTip()));
+        QVERIFY2(time->toolTip().contains("lo intenta de nuevo a las "), qPrintable(time->toolTip()));
+        QVERIFY(tabs->tabToolTip(dataFilesTab).startsWith(QStringLiteral("La actualización de las ")));
+        QCOMPARE(interval->currentData().toInt(), 5);
+        QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
+
+        QCOMPARE(standinConfigure(""), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QTime::fromString(time->text(), QStringLiteral("HH:mm:ss")).isValid(), 10000);
+        QCOMPARE(tabs->tabToolTip(dataFilesTab), QString());
+        QVERIFY(!time->toolTip().contains("ORA-00942"));
+        QCOMPARE(box.shown, 0);
+        QCOMPARE(interval->currentData().toInt(), 5);
+    }
+
+    // F5 still reports its failure in the box and stops auto-refresh, as a
+    // click or a connect does.
+    void f5FailureStillInBox()
+    {
+        connectNow();
+        auto *interval = control<QComboBox>("refreshInterval");
+        interval->setCurrentIndex(4); // every 60 s: F5 comes first
+        QCOMPARE(standinConfigure("execute:v$datafile=942"), 0);
+        MessageBoxCatcher box;
+        QTest::keyClick(form, Qt::Key_F5);
+        QVERIFY(roundTripEnded(form));
+        QTRY_COMPARE(box.shown, 1);
         QVERIFY2(box.text.contains("ORA-00942"), qPrintable(box.text));
         QCOMPARE(interval->currentData().toInt(), 0);
         QCOMPARE(button()->text(), QStringLiteral("Desc&onectar"));
-        QTest::qWait(200);
-        QCOMPARE(box.shown, 1);
     }
 };
 
