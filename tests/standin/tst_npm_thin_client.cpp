@@ -3,6 +3,7 @@
 // sample database cell for cell, and every fault must reach it the way a
 // real server's would.
 #include "SampleAnswers.h"
+#include "ServerVariations.h"
 #include "ThinServer.h"
 
 #include <QFile>
@@ -101,27 +102,10 @@ void tst_npm_thin_client::serverBehaviour_data()
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("event"); // what the server must have logged
 
-    QTest::newRow("logon and logoff") << QString() << "logon" << "ok" << "logoff";
-    QTest::newRow("wrong password") << QString() << "wrongPassword" << "ORA-01017" << "logon failed SYSTEM 1017";
-    QTest::newRow("expiring password") << QString() << "expiring" << "ORA-28002" << "logon EXPIRING";
-    QTest::newRow("11g verifier") << "verifier=11g" << "logon" << "ok" << "logoff";
-    QTest::newRow("refused") << "refuse=12519" << "logon" << "NJS-511 ORA-12519" << "refuse 12519";
-    QTest::newRow("redirected") << "redirect=1" << "logon" << "ok" << "redirect";
-    QTest::newRow("redirected as listeners do") << "redirect=overflow" << "logon" << "ok" << "redirect";
-    QTest::newRow("network services wanted") << "services=wanted" << "logon" << "ok" << "network services";
-    QTest::newRow("slow accept") << "acceptDelayMs=300" << "logon" << "ok" << "logoff";
-    QTest::newRow("resend") << "resend=1" << "logon" << "ok" << "resend";
-    QTest::newRow("encryption demanded") << "encryption=required" << "logon" << "NJS-533 ORA-12660"
-                                         << "encryption refused";
-    QTest::newRow("unknown statement") << QString() << "unknownStatement" << "ORA-00942" << "logoff";
-    QTest::newRow("failing view") << "execute:v$datafile=4030" << "dataFiles" << "ORA-04030" << "logoff";
-    QTest::newRow("fetch failing after rows") << "fetch:v$session=4030@150;sessions=1000" << "sessions"
-                                              << "ORA-04030" << "logoff";
-    QTest::newRow("dropped mid-fetch") << "drop:v$session=150;sessions=1000" << "sessions" << "NJS-500" << "drop";
-    QTest::newRow("break during a slow fetch") << "fetchDelayMs:osuser=5000;sessions=1000" << "break"
-                                               << "ORA-01013 then 7 rows" << "break";
-    QTest::newRow("break during a slow execute") << "executeDelayMs:osuser=5000" << "breakExecute"
-                                                 << "ORA-01013 then 7 rows" << "break";
+    for (const ServerVariation &variation : serverVariations) {
+        if (variation.npm)
+            QTest::newRow(variation.name) << variation.faults << variation.scenario << variation.npm << variation.event;
+    }
 }
 
 void tst_npm_thin_client::serverBehaviour()

@@ -3,6 +3,7 @@
 // npm one, that must log on, read the sample database cell for cell and meet
 // every variation of the server as it would a real server's.
 #include "SampleAnswers.h"
+#include "ServerVariations.h"
 #include "ThinServer.h"
 
 #include <QFile>
@@ -21,8 +22,8 @@ private slots:
     void initTestCase();
     void sampleDatabaseAsRead_data();
     void sampleDatabaseAsRead();
-    void serverVariations_data();
-    void serverVariations();
+    void serverBehaviour_data();
+    void serverBehaviour();
 
 private:
     QString runClient(const QString &scenario, const ThinServer &server, const QString &casesPath = {});
@@ -96,44 +97,20 @@ void tst_python_thin_client::sampleDatabaseAsRead()
     QCOMPARE(server.events().filter(QStringLiteral("violation")), QStringList());
 }
 
-void tst_python_thin_client::serverVariations_data()
+void tst_python_thin_client::serverBehaviour_data()
 {
     QTest::addColumn<QString>("faults");
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("event"); // what the server must have logged
 
-    QTest::newRow("logon and logoff") << QString() << "logon" << "ok" << "logoff";
-    QTest::newRow("network services answered") << QString() << "logon" << "ok" << "network services";
-    QTest::newRow("network services wanted") << "services=wanted" << "logon" << "ok" << "logoff";
-    QTest::newRow("wrong password") << QString() << "wrongPassword" << "ORA-01017" << "logon failed SYSTEM 1017";
-    // 1.2.1 reads the warning's text without its length byte (1.3.1 reads
-    // it as the npm client does) and stops at the byte after it.
-    QTest::newRow("expiring password") << QString() << "expiring" << "DPY-5000" << "logon EXPIRING";
-    // The stand-in's 11g verifier is an 11.2 server's exchange; python's
-    // thin mode speaks to servers from 12.1 only, whose logons always carry
-    // the salt it looks for.
-    QTest::newRow("11g verifier") << "verifier=11g" << "logon" << "'AUTH_PBKDF2_CSK_SALT'" << "disconnect";
-    QTest::newRow("refused") << "refuse=12519" << "logon" << "DPY-6000 ORA-12519" << "refuse 12519";
-    QTest::newRow("redirected as listeners do") << "redirect=overflow" << "logon" << "ok" << "redirect";
-    // 1.2.1 reads a REDIRECT's data only from the DATA packet after it.
-    QTest::newRow("redirected, the address inline") << "redirect=1" << "logon" << "DPY-4011" << "redirect";
-    QTest::newRow("slow accept") << "acceptDelayMs=300" << "logon" << "ok" << "logoff";
-    QTest::newRow("resend") << "resend=1" << "logon" << "ok" << "resend";
-    QTest::newRow("encryption demanded") << "encryption=required" << "logon" << "DPY-6000 ORA-12660"
-                                         << "encryption refused";
-    QTest::newRow("unknown statement") << QString() << "unknownStatement" << "ORA-00942" << "logoff";
-    QTest::newRow("failing view") << "execute:v$datafile=4030" << "dataFiles" << "ORA-04030" << "logoff";
-    QTest::newRow("fetch failing after rows") << "fetch:v$session=4030@150;sessions=1000" << "sessions"
-                                              << "ORA-04030" << "logoff";
-    QTest::newRow("dropped mid-fetch") << "drop:v$session=150;sessions=1000" << "sessions" << "DPY-4011" << "drop";
-    QTest::newRow("cancel during a slow fetch") << "fetchDelayMs:osuser=5000;sessions=1000" << "break"
-                                                << "ORA-01013 then usable" << "break";
-    QTest::newRow("cancel during a slow execute") << "executeDelayMs:osuser=5000" << "breakExecute"
-                                                  << "ORA-01013 then usable" << "break";
+    for (const ServerVariation &variation : serverVariations) {
+        if (variation.python)
+            QTest::newRow(variation.name) << variation.faults << variation.scenario << variation.python << variation.event;
+    }
 }
 
-void tst_python_thin_client::serverVariations()
+void tst_python_thin_client::serverBehaviour()
 {
     QFETCH(QString, faults);
     QFETCH(QString, scenario);
