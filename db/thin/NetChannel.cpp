@@ -202,7 +202,7 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Net
 
 NetChannel::PacketReader::PacketReader(TcpLink &link) : m_link(link), m_scratch(receiveChunk) {}
 
-bool NetChannel::PacketReader::next(Packet &packet, Clock::time_point deadline)
+bool NetChannel::PacketReader::next(Packet &packet, Clock::time_point deadline, Clock::time_point wakeBy)
 {
     for (;;) {
         if (std::optional<thinwire::Bytes> whole = m_stream.nextPacket()) {
@@ -215,8 +215,9 @@ bool NetChannel::PacketReader::next(Packet &packet, Clock::time_point deadline)
         }
         const bool patient = deadline == never;
         const Clock::time_point until = m_began && patient ? *m_began + restOfPacketWait : deadline;
-        const std::size_t received = m_link.receive(reinterpret_cast<char *>(m_scratch.data()), m_scratch.size(), until);
-        if (received == 0 && m_began && patient)
+        const std::size_t received =
+            m_link.receive(reinterpret_cast<char *>(m_scratch.data()), m_scratch.size(), std::min(until, wakeBy));
+        if (received == 0 && m_began && patient && Clock::now() >= until)
             throw linkSilent();
         if (received == 0)
             return false;
@@ -273,9 +274,9 @@ void NetChannel::send(thinwire::ByteView payload, Clock::time_point deadline)
     m_link->send(packets, deadline);
 }
 
-bool NetChannel::receive(Packet &packet, Clock::time_point deadline)
+bool NetChannel::receive(Packet &packet, Clock::time_point deadline, Clock::time_point wakeBy)
 {
-    return m_reader.next(packet, deadline);
+    return m_reader.next(packet, deadline, wakeBy);
 }
 
 bool NetChannel::hasInput() const

@@ -55,12 +55,13 @@ public:
         thinwire::ns::Header header;
         thinwire::Bytes bytes; // the whole packet, header included
     };
-    // The next whole packet; false when it was not whole by `deadline` (a
-    // later call goes on with the bytes that came). With no deadline, a
+    // The next whole packet; false when it was not whole by `deadline`, or
+    // by `wakeBy`, so that the caller can look at something else meanwhile
+    // (a later call goes on with the bytes that came). With no deadline, a
     // packet that has begun must be whole within a few seconds of its first
-    // byte. Throws Failure when the link is gone, silent inside a packet or
-    // the packet is malformed (the session is lost either way).
-    bool receive(Packet &packet, Clock::time_point deadline);
+    // byte. Throws Failure when the link is gone or silent inside a packet,
+    // WireError when the packet is malformed (the session is lost either way).
+    bool receive(Packet &packet, Clock::time_point deadline, Clock::time_point wakeBy = never);
 
     // Bytes from the server wait to be read. Never waits.
     bool hasInput() const;
@@ -88,8 +89,8 @@ public:
     public:
         explicit PacketReader(TcpLink &link);
         void setLengthWidth(thinwire::ns::LengthWidth width) { m_stream.setLengthWidth(width); }
-        // As NetChannel::receive, but a malformed header throws WireError.
-        bool next(Packet &packet, Clock::time_point deadline);
+        // As NetChannel::receive.
+        bool next(Packet &packet, Clock::time_point deadline, Clock::time_point wakeBy = never);
         // Bytes received that are no whole packet yet.
         thinwire::ByteView unread() const { return m_stream.unread(); }
         std::size_t pending() const { return m_stream.pending(); }

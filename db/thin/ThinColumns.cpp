@@ -33,12 +33,25 @@ constexpr std::uint32_t maximumColumns = 4096;
 // extended VARCHAR2 or RAW), which a national text's conversion may grow.
 constexpr std::size_t longestValue = 4 * 32767;
 
-ThinColumn::Form formOf(std::uint8_t type, std::uint8_t characterSetForm)
+// National text in UTF8 is UTF-8 bytes as the database's text is.
+ThinColumn::Form textForm(std::uint8_t characterSetForm, std::uint16_t nationalCharacterSet)
+{
+    if (characterSetForm != nationalForm)
+        return ThinColumn::Form::Text;
+    switch (nationalCharacterSet) {
+    case ttc::utf16CharacterSet: return ThinColumn::Form::NationalText;
+    case ttc::oldUtf8CharacterSet:
+    case ttc::utf8CharacterSet: return ThinColumn::Form::Text;
+    default: return ThinColumn::Form::Unsupported;
+    }
+}
+
+ThinColumn::Form formOf(std::uint8_t type, std::uint8_t characterSetForm, std::uint16_t nationalCharacterSet)
 {
     switch (type) {
     case oracletype::varchar:
     case oracletype::character:
-        return characterSetForm == nationalForm ? ThinColumn::Form::NationalText : ThinColumn::Form::Text;
+        return textForm(characterSetForm, nationalCharacterSet);
     case oracletype::raw: return ThinColumn::Form::Raw;
     case oracletype::number: return ThinColumn::Form::Number;
     case oracletype::date: return ThinColumn::Form::Date;
@@ -70,8 +83,8 @@ QString describedText(ByteReader &reader)
     return reader.takeUb4() > 0 ? textOf(reader.takeBytesWithLength()) : QString();
 }
 
-void readColumn(ByteReader &reader, std::uint8_t fieldVersion, std::uint32_t maxStringSize, Field &field,
-                ThinColumn &column, std::uint8_t &type)
+void readColumn(ByteReader &reader, const ttc::Negotiated &negotiated, Field &field, ThinColumn &column,
+                std::uint8_t &type)
 {
     type = reader.takeU8();
     reader.skip(1); // flags
@@ -86,7 +99,7 @@ void readColumn(ByteReader &reader, std::uint8_t fieldVersion, std::uint32_t max
     reader.takeUb2(); // character set id
     const std::uint8_t characterSetForm = reader.takeU8();
     reader.takeUb4(); // size in characters
-    if (fieldVersion >= ttc::fieldversion::v12_2)
+    if (negotiated.fieldVersion >= ttc::fieldversion::v12_2)
         reader.takeUb4(); // column id
     reader.skip(2); // nullable, old name length
     field.name = describedText(reader);
@@ -94,11 +107,11 @@ void readColumn(ByteReader &reader, std::uint8_t fieldVersion, std::uint32_t max
     describedText(reader); // name of an object type
     reader.takeUb2(); // position
     reader.takeUb4(); // flags of user-defined types
-    if (fieldVersion >= ttc::fieldversion::v23_1) {
+    if (negotiated.fieldVersion >= ttc::fieldversion::v23_1) {
         describedText(reader); // domain schema
         describedText(reader); // domain name
     }
-    if (fieldVersion >= ttc::fieldversion::v23_1_ext3 && reader.takeUb4() > 0) {
+    if (negotiated.fieldVersion >= ttc::fieldversion::v23_1_ext3 && reader.takeUb4() > 0) {
         reader.skip(1);
         const std::uint32_t annotations = reader.takeUb4();
         reader.skip(1);
@@ -110,13 +123,13 @@ void readColumn(ByteReader &reader, std::uint8_t fieldVersion, std::uint32_t max
         }
         reader.takeUb4();
     }
-    if (fieldVersion >= ttc::fieldversion::v23_4) {
+    if (negotiated.fieldVersion >= ttc::fieldversion::v23_4) {
         reader.takeUb4(); // vector dimensions
         reader.skip(2);   // vector format and flags
     }
 
-    column.form = formOf(type, characterSetForm);
-    column.trailed = column.maxSize > maxStringSize;
+    column.form = formOf(type, characterSetForm, negotiated.nationalCharacterSet);
+    column.trailed = column.maxSize > negotiated.maxStringSize;
     field.type = type;
     field.kind = kindOf(column.form);
     field.size = int(column.maxSize);
@@ -138,7 +151,7 @@ void appendNational(ResultColumn &cells, thinwire::ByteView bytes)
 // when it fetches one as characters.
 } // namespace
 
-SelectList readSelectList(ByteReader &reader, std::uint8_t fieldVersion, std::uint32_t maxStringSize)
+SelectList readSelectList(ByteReader &reader, const ttc::Negotiated &negotiated)
 {
     SelectList list;
     reader.takeUb4(); // longest row
@@ -151,9 +164,13 @@ SelectList readSelectList(ByteReader &reader, std::uint8_t fieldVersion, std::ui
     list.columns.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t type = 0;
-        readColumn(reader, fieldVersion, maxStringSize, list.fields[i], list.columns[i], type);
-        if (list.columns[i].form == ThinColumn::Form::Unsupported && !list.unsupported)
-            list.unsupported = ThinTexts::unsupportedColumnType(list.fields[i].name, type);
+        readColumn(reader, negotiated, list.fields[i], list.columns[i], type);
+        if (list.columns[i].form != ThinColumn::Form::Unsupported || list.unsupported)
+            continue;
+        const bool text = type == oracletype::varchar || type == oracletype::character;
+        list.unsupported = text ? ThinTexts::unsupportedNationalCharacterSet(list.fields[i].name,
+                                                                             negotiated.nationalCharacterSet)
+                                : ThinTexts::unsupportedColumnType(list.fields[i].name, type);
     }
     if (reader.takeUb4() > 0)
         (void)reader.takeBytesWithLength(); // the server's current date

@@ -10,6 +10,7 @@
 #include "ByteReader.h"
 #include "Field.h"
 #include "ResultColumn.h"
+#include "TtcCapabilities.h"
 
 #include <QList>
 #include <QString>
@@ -37,9 +38,11 @@ struct SelectList
     std::optional<QString> unsupported;
 };
 
-// Reads a describe message (after its type byte) for a server speaking
-// `fieldVersion`, whose strings go up to `maxStringSize` bytes.
-SelectList readSelectList(thinwire::ByteReader &reader, std::uint8_t fieldVersion, std::uint32_t maxStringSize);
+// Reads a describe message (after its type byte) for a server as
+// `negotiated` says: its field version, how long its strings go, the
+// character set of its national text (AL16UTF16 or UTF8; a column in
+// another is of a type this session cannot show).
+SelectList readSelectList(thinwire::ByteReader &reader, const ttc::Negotiated &negotiated);
 
 // One value of a row as read: most values are short and are read in place
 // (a view into the response's bytes, valid until more bytes are added);

@@ -38,8 +38,7 @@ constexpr std::uint32_t executeOptions[13] = {1, 0, 0, 0, 0, 0, 0, 1, 0, implici
 class RowReader
 {
 public:
-    RowReader(std::uint8_t fieldVersion, std::uint32_t maxStringSize)
-        : m_fieldVersion(fieldVersion), m_maxStringSize(maxStringSize)
+    explicit RowReader(const ttc::Negotiated &negotiated) : m_negotiated(negotiated)
     {
     }
 
@@ -93,7 +92,7 @@ private:
         if (m_described)
             throw thinwire::WireError("a second describe of one statement");
         (void)reader.takeBytesWithLength();
-        SelectList list = readSelectList(reader, m_fieldVersion, m_maxStringSize);
+        SelectList list = readSelectList(reader, m_negotiated);
         unsupported = list.unsupported;
         result.fields = list.fields;
         result.columns = std::vector<ResultColumn>(list.columns.size());
@@ -162,8 +161,7 @@ private:
         reader.skip(reader.takeUb2()); // registration
     }
 
-    std::uint8_t m_fieldVersion;
-    std::uint32_t m_maxStringSize;
+    const ttc::Negotiated &m_negotiated;
     SelectList m_list;
     bool m_described = false;
     std::uint32_t m_rowsLeft = 0;
@@ -290,13 +288,13 @@ void closeCursorsOn(TtcExchange &exchange, ByteWriter &writer, std::vector<std::
     cursors.clear();
 }
 
-QueryResult runThinQuery(TtcExchange &exchange, std::uint32_t maxStringSize, std::vector<std::uint32_t> &cursorsToClose,
+QueryResult runThinQuery(TtcExchange &exchange, const ttc::Negotiated &negotiated, std::vector<std::uint32_t> &cursorsToClose,
                          const QByteArray &statement, const std::function<bool()> &cancelled)
 {
     QElapsedTimer timer;
     timer.start();
     qCInfo(dbSql).noquote() << "running" << statement;
-    RowReader rows(exchange.fieldVersion(), maxStringSize);
+    RowReader rows(negotiated);
     const TtcExchange::Handler handler = [&rows](std::uint8_t type, ByteReader &reader) { return rows(type, reader); };
     CursorKeeper keeper(cursorsToClose);
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "QueryResult.h"
+#include "TtcCapabilities.h"
 #include "TtcExchange.h"
 
 #include <QByteArray>
@@ -20,9 +21,11 @@ constexpr std::uint32_t thinFetchArraySize = 100;
 // close (`cursorsToClose`) ride on the execute and are emptied; the
 // statement's own cursor is added once it is done with, on every way out.
 // `cancelled` is asked after the execute and before every fetch; when it
-// says so the run ends with ORA-01013. Throws Failure.
-QueryResult runThinQuery(TtcExchange &exchange, std::uint32_t maxStringSize, std::vector<std::uint32_t> &cursorsToClose,
-                         const QByteArray &statement, const std::function<bool()> &cancelled);
+// says so the run ends with ORA-01013. The answers are read as `negotiated`
+// says. Throws Failure, or WireError on an answer that breaks the protocol.
+QueryResult runThinQuery(TtcExchange &exchange, const ttc::Negotiated &negotiated,
+                         std::vector<std::uint32_t> &cursorsToClose, const QByteArray &statement,
+                         const std::function<bool()> &cancelled);
 
 // Adds a piggybacked close of `cursors` to `writer`, and empties the list.
 void closeCursorsOn(TtcExchange &exchange, thinwire::ByteWriter &writer, std::vector<std::uint32_t> &cursors);

@@ -89,7 +89,7 @@ QueryResult ThinSession::run(const QByteArray &statement, const std::function<bo
     if (!m_open || m_lost)
         throw linkLost();
     try {
-        return runThinQuery(*m_exchange, m_negotiated.maxStringSize, m_cursorsToClose, statement, cancelled);
+        return runThinQuery(*m_exchange, m_negotiated, m_cursorsToClose, statement, cancelled);
     } catch (const thinwire::WireError &error) {
         m_lost = true;
         throw badPacket(error.what()); // only Failure may leave the session

@@ -232,4 +232,13 @@ inline QString unsupportedColumnType(const QString &column, int type)
         .arg(type);
 }
 
+inline QString unsupportedNationalCharacterSet(const QString &column, int characterSet)
+{
+    return QStringLiteral("la columna «%1» es de texto nacional en un juego de caracteres (código %2) que el modo "
+                          "thin no sabe leer (solo AL16UTF16 y UTF8); use la biblioteca cliente de Oracle para esta "
+                          "consulta")
+        .arg(column)
+        .arg(characterSet);
+}
+
 } // namespace ThinTexts

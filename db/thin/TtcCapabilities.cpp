@@ -175,7 +175,10 @@ Negotiated readProtocolAnswer(thinwire::ByteReader &reader, bool endOfRequestOff
     const std::uint8_t elementsLow = reader.takeU8(); // little-endian
     const std::uint16_t elements = std::uint16_t(elementsLow | reader.takeU8() << 8);
     reader.skip(std::size_t(elements) * 5);
-    reader.skip(reader.takeU16()); // the server's data-format description
+    // The server's data-format description: five bytes, two arrays whose
+    // lengths are its bytes 5 and 6, then the national character set at
+    // their end plus three.
+    const thinwire::ByteView format = reader.takeBytes(reader.takeU16());
     const std::optional<thinwire::Bytes> compile = reader.takeBytesWithLength();
     const std::optional<thinwire::Bytes> runtime = reader.takeBytesWithLength();
     if (compile && compile->size() > fieldVersionIndex)
@@ -185,6 +188,11 @@ Negotiated readProtocolAnswer(thinwire::ByteReader &reader, bool endOfRequestOff
         && ((*runtime)[timeZoneCapability] & extendedTimeZone);
     negotiated.maxStringSize =
         runtime && runtime->size() > ttcCapability && ((*runtime)[ttcCapability] & strings32k) ? 32767 : 4000;
+    if (format.size() > 6) {
+        const std::size_t at = 6 + std::size_t(format[5]) + format[6] + 3;
+        if (at + 1 < format.size())
+            negotiated.nationalCharacterSet = std::uint16_t(format[at] << 8 | format[at + 1]);
+    }
     return negotiated;
 }
 

@@ -28,6 +28,8 @@ constexpr std::size_t fieldVersionIndex = 7;
 // for NCHAR/NVARCHAR2.
 constexpr std::uint16_t utf8CharacterSet = 873;
 constexpr std::uint16_t utf16CharacterSet = 2000;
+// UTF8, the national character set of databases upgraded from before 9i.
+constexpr std::uint16_t oldUtf8CharacterSet = 871;
 
 // The body of the protocol message.
 thinwire::Bytes protocolRequest();
@@ -39,6 +41,8 @@ struct Negotiated
     bool endOfRequest = false; // responses end with an end-of-request message
     bool timeZone = true;      // the server takes the client's time zone in the data-type message
     std::uint32_t maxStringSize = 4000;
+    // NCHAR and NVARCHAR2 values travel in this character set.
+    std::uint16_t nationalCharacterSet = utf16CharacterSet;
 };
 
 // Reads the server's protocol message (after its type byte): its compile and

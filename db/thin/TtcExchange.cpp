@@ -26,6 +26,8 @@ using Milliseconds = TtcExchange::Milliseconds;
 constexpr Milliseconds resetWait{1000};
 // How long a request may take to go out when the call has no timeout.
 constexpr Milliseconds sendWait{30000};
+// How often a call's wait looks whether the user's break went out.
+constexpr Milliseconds breakLookout{100};
 // Markers a call may bring: a break answered, with the resets some servers
 // repeat. More is a server that will not stop.
 constexpr int maximumMarkers = 32;
@@ -104,8 +106,15 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
         breakCall();
     };
     for (;;) {
+        // The user's break from another thread gives the server resetWait
+        // too: the wait wakes now and then to see whether one went out.
+        if (!breakDeadline && breakWentOut())
+            breakDeadline = Clock::now() + resetWait;
+        const Clock::time_point until = breakDeadline ? *breakDeadline : deadline;
         NetChannel::Packet packet;
-        if (!receive(packet, breakDeadline ? *breakDeadline : deadline)) {
+        if (!receive(packet, until, breakDeadline ? until : Clock::now() + breakLookout)) {
+            if (Clock::now() < until)
+                continue;
             // Past the call timeout, a break left unanswered loses the
             // session; the message still says what struck first.
             if (timedOut)
@@ -157,9 +166,9 @@ CallOutcome TtcExchange::call(thinwire::ByteView request, const Handler &handler
     }
 }
 
-bool TtcExchange::receive(NetChannel::Packet &packet, Clock::time_point deadline)
+bool TtcExchange::receive(NetChannel::Packet &packet, Clock::time_point deadline, Clock::time_point wakeBy)
 {
-    if (!m_channel->receive(packet, deadline))
+    if (!m_channel->receive(packet, deadline, wakeBy))
         return false;
     m_answerBytes += packet.bytes.size();
     if (m_answerBytes > maximumAnswerBytes)
@@ -203,6 +212,12 @@ void TtcExchange::readPastControl(const NetChannel::Packet &packet)
 {
     const ns::Control control = ns::parseControl(packet.bytes, m_channel->lengthWidth());
     qCInfo(dbSql) << "control packet from the server: command" << control.command << "error" << control.error;
+}
+
+bool TtcExchange::breakWentOut()
+{
+    const std::lock_guard lock(m_breakLock);
+    return m_breakSent;
 }
 
 bool TtcExchange::answerIsWhole(bool breakAnswered)

@@ -75,8 +75,12 @@ public:
 private:
     using Clock = NetChannel::Clock;
 
-    // The next packet by `deadline`, counted against the call's answer bytes.
-    bool receive(NetChannel::Packet &packet, Clock::time_point deadline);
+    // The next packet by `deadline` (or false at `wakeBy`), counted against
+    // the call's answer bytes.
+    bool receive(NetChannel::Packet &packet, Clock::time_point deadline,
+                 Clock::time_point wakeBy = NetChannel::never);
+    // A break went out for the running call.
+    bool breakWentOut();
     // The payload of a DATA packet; throws the lost session when the server
     // marked it the end of the connection.
     thinwire::ByteView payloadOf(const NetChannel::Packet &packet) const;

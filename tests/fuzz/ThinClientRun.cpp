@@ -40,13 +40,13 @@ ttc::Negotiated logOn(TtcExchange &exchange, std::uint16_t port, const QString &
     return negotiated;
 }
 
-QStringList runQueries(TtcExchange &exchange, std::uint32_t maxStringSize)
+QStringList runQueries(TtcExchange &exchange, const ttc::Negotiated &negotiated)
 {
     QStringList endings;
     std::vector<std::uint32_t> cursorsToClose;
     for (const char *statement : statements) {
         try {
-            const QueryResult result = runThinQuery(exchange, maxStringSize, cursorsToClose, QByteArray(statement), {});
+            const QueryResult result = runThinQuery(exchange, negotiated, cursorsToClose, QByteArray(statement), {});
             endings << QStringLiteral("rows: %1").arg(result.rowCount());
         } catch (const Failure &failure) {
             if (failure.sessionLost())
@@ -66,11 +66,15 @@ void runStage(const FuzzInput &input, std::uint16_t port)
     case Stage::Logon:
         logOn(*exchange, port, QStringLiteral("SCOTT"), QStringLiteral("tiger"));
         break;
-    case Stage::Query:
+    case Stage::Query: {
+        ttc::Negotiated negotiated;
+        negotiated.fieldVersion = input.fieldVersion;
+        negotiated.endOfRequest = input.endOfRequest;
         exchange->setFieldVersion(input.fieldVersion);
         exchange->setEndOfRequest(input.endOfRequest);
-        runQueries(*exchange, 4000);
+        runQueries(*exchange, negotiated);
         break;
+    }
     }
     exchange->close();
 }

@@ -31,7 +31,7 @@ ttc::Negotiated logOn(TtcExchange &exchange, std::uint16_t port, const QString &
 // session usable, as the session would run them; the cursors of the first
 // ride on the second's execute. Returns how each ended: "rows: <n>" or the
 // failure's text.
-QStringList runQueries(TtcExchange &exchange, std::uint32_t maxStringSize);
+QStringList runQueries(TtcExchange &exchange, const ttc::Negotiated &negotiated);
 
 // One whole run of the fuzz target's input (service FUZZ), the segments
 // served elsewhere.

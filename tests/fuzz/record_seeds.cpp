@@ -112,7 +112,7 @@ Seeds record(const Scenario &scenario)
         negotiated = fuzz::logOn(*exchange, server.port(), QString::fromUtf8(scenario.user),
                                  QString::fromUtf8(scenario.password));
         logonEnd = proxy.segments().size();
-        outcome = fuzz::runQueries(*exchange, negotiated.maxStringSize).join(QStringLiteral("; "));
+        outcome = fuzz::runQueries(*exchange, negotiated).join(QStringLiteral("; "));
         exchange->close();
     } catch (const Failure &failure) {
         outcome = QString::fromStdString(failure.message());

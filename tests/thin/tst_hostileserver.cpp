@@ -344,6 +344,30 @@ private slots:
         QVERIFY2(next.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(next.elapsed())));
         healthy.close();
     }
+
+    // CONTROL packets (a Connection Manager's or a server's notice) belong
+    // to no call: one inside an answer and one between two calls are read
+    // past, and every view shows what a healthy server's does.
+    void controlPacketsAreReadPast()
+    {
+        const QByteArray control =
+            bytesOf(ns::buildControl({ns::controlErrorCommand, 12573}, ns::LengthWidth::Long));
+        HostileListener peer;
+        QVERIFY(peer.port());
+        peer.start(proxy("v$datafile", HostileScript::Tamper::Rewrite,
+                         [control](const QByteArray &packet) { return control + packet + control; })(
+            peer.port(), m_server->port()));
+        SessionHolder session;
+        session.open(thinLogon(QStringLiteral("127.0.0.1:%1/TORVELAN").arg(peer.port()), 10000));
+        for (const QStringList *lines : {&MonitoringStatements::dataFiles, &MonitoringStatements::tablespaces}) {
+            const QByteArray statement = statementOf(*lines);
+            const Shown shown = shownBy(session.run(statement));
+            QCOMPARE(shown.fields, m_healthy[statement].fields);
+            QCOMPARE(shown.rows, m_healthy[statement].rows);
+        }
+        QVERIFY(peer.tampered());
+        session.close();
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_HostileServer)

@@ -18,11 +18,26 @@ private slots:
     void cells_data();
     void cells();
     void unknownTypeIsNamed();
+    void nationalText_data();
+    void nationalText();
     void outsizedCountsAreMalformed_data();
     void outsizedCountsAreMalformed();
 };
 
 Q_DECLARE_METATYPE(ThinColumn::Form)
+
+namespace {
+
+// A server of field version 12.2 with 32 KiB strings and AL16UTF16 national text.
+ttc::Negotiated negotiated12_2()
+{
+    ttc::Negotiated negotiated;
+    negotiated.fieldVersion = ttc::fieldversion::v12_2;
+    negotiated.maxStringSize = 32767;
+    return negotiated;
+}
+
+} // namespace
 
 void tst_ThinColumns::cells_data()
 {
@@ -77,30 +92,30 @@ void tst_ThinColumns::cells()
     QVERIFY(cells.isNull(1));
 }
 
-// A select list with a BLOB: the failure names the column and the type.
-void tst_ThinColumns::unknownTypeIsNamed()
+// A select list of one column, as a 12.2 server describes it.
+thinwire::Bytes describeOf(std::uint8_t type, std::uint8_t characterSetForm, const std::string &name)
 {
     thinwire::ByteWriter writer;
     writer.putUb4(0); // longest row
     writer.putUb4(1); // columns
     writer.putU8(0);
-    writer.putU8(113); // BLOB
-    writer.putU8(0);   // flags
-    writer.putU8(0);   // precision
-    writer.putU8(0);   // scale
+    writer.putU8(type);
+    writer.putU8(0); // flags
+    writer.putU8(0); // precision
+    writer.putU8(0); // scale
     writer.putUb4(4000);
     writer.putUb4(0);
     writer.putUb8(0);
     writer.putUb4(0); // no object type id
     writer.putUb2(0);
     writer.putUb2(0);
-    writer.putU8(1); // character set form
+    writer.putU8(characterSetForm);
     writer.putUb4(0);
-    writer.putUb4(0);  // column id (12.2)
-    writer.putU8(1);   // nullable
+    writer.putUb4(0); // column id (12.2)
+    writer.putU8(1);  // nullable
     writer.putU8(0);
-    writer.putUb4(3);
-    writer.putTextWithLength("DOC");
+    writer.putUb4(std::uint32_t(name.size()));
+    writer.putTextWithLength(name);
     writer.putUb4(0); // no object schema
     writer.putUb4(0); // no object type name
     writer.putUb2(1);
@@ -109,15 +124,63 @@ void tst_ThinColumns::unknownTypeIsNamed()
     for (int i = 0; i < 4; ++i)
         writer.putUb4(0);
     writer.putUb4(0);
+    return writer.take();
+}
 
-    thinwire::ByteReader reader(writer.bytes());
-    const SelectList list = readSelectList(reader, ttc::fieldversion::v12_2, 32767);
+// A select list with a BLOB: the failure names the column and the type.
+void tst_ThinColumns::unknownTypeIsNamed()
+{
+    const thinwire::Bytes describe = describeOf(113, 1, "DOC");
+    thinwire::ByteReader reader(describe);
+    const SelectList list = readSelectList(reader, negotiated12_2());
     QVERIFY(reader.atEnd());
     QCOMPARE(list.fields.size(), 1);
     QCOMPARE(list.fields.first().name, QStringLiteral("DOC"));
     QVERIFY(list.unsupported);
     QVERIFY2(list.unsupported->contains(QStringLiteral("«DOC»")) && list.unsupported->contains(QStringLiteral("113")),
              qPrintable(*list.unsupported));
+}
+
+// NCHAR and NVARCHAR2 are read in the database's national character set:
+// AL16UTF16 as UTF-16, UTF8 as UTF-8; any other fails the view naming the
+// column and the set, instead of showing wrong text.
+void tst_ThinColumns::nationalText_data()
+{
+    QTest::addColumn<int>("characterSet");
+    QTest::addColumn<QByteArray>("wire"); // hex
+    QTest::addColumn<QByteArray>("cell"); // empty: the column cannot be shown
+
+    QTest::newRow("AL16UTF16") << 2000 << QByteArray("004100f1") << QByteArray("A\xc3\xb1");
+    QTest::newRow("UTF8") << 871 << QByteArray("41c3b1") << QByteArray("A\xc3\xb1");
+    QTest::newRow("US7ASCII") << 1 << QByteArray("41") << QByteArray();
+}
+
+void tst_ThinColumns::nationalText()
+{
+    QFETCH(int, characterSet);
+    QFETCH(QByteArray, wire);
+    QFETCH(QByteArray, cell);
+
+    ttc::Negotiated negotiated = negotiated12_2();
+    negotiated.nationalCharacterSet = std::uint16_t(characterSet);
+    const thinwire::Bytes describe = describeOf(1, 2, "NOMBRE");
+    thinwire::ByteReader reader(describe);
+    const SelectList list = readSelectList(reader, negotiated);
+    if (cell.isEmpty()) {
+        QVERIFY(list.unsupported);
+        QVERIFY2(list.unsupported->contains(QStringLiteral("«NOMBRE»"))
+                     && list.unsupported->contains(QString::number(characterSet)),
+                 qPrintable(*list.unsupported));
+        return;
+    }
+    QVERIFY(!list.unsupported);
+    const QByteArray bytes = QByteArray::fromHex(wire);
+    CellValue value;
+    value.null = false;
+    value.bytes = thinwire::ByteView(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
+    ResultColumn cells;
+    appendCell(cells, list.columns.front(), value);
+    QCOMPARE(cells.bytes(0).toByteArray(), cell);
 }
 
 // A count or length no server sends is a malformed answer at once, before
@@ -160,7 +223,7 @@ void tst_ThinColumns::outsizedCountsAreMalformed()
     CellValue value;
     try {
         if (describe)
-            readSelectList(reader, ttc::fieldversion::v12_2, 32767);
+            readSelectList(reader, negotiated12_2());
         else
             readValue(reader, column, value);
         QFAIL("the bytes were read as a whole value");

@@ -145,9 +145,9 @@ private slots:
         QTest::addColumn<QByteArray>("stream");
 
         const auto drop = [](const QByteArray &) { return QByteArray(); };
+        // (A long value's endless chunks end the view on their own, at the
+        // longest value a cell may have: the session-level table has them.)
         QTest::newRow("empty packets") << HostileScript::Rewrite(drop) << hostile::dataPacket({});
-        QTest::newRow("a long value's chunks")
-            << hostile::firstCellAs(QByteArray::fromHex("FE")) << hostile::endlessChunk();
     }
 
     void escapeEndsEndlessAnswer()
