@@ -2,7 +2,7 @@
 
 #include "ByteReader.h"
 #include "ByteWriter.h"
-#include "NetworkServices.h"
+#include "ServicesAnswer.h"
 #include "WireError.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "ThinServerSession.h"
 
 #include "Accounts.h"
-#include "NetworkServices.h"
+#include "ServicesAnswer.h"
 #include "ServerMessages.h"
 #include "WireError.h"
 

@@ -1,4 +1,4 @@
-#include "NetworkServices.h"
+#include "ServicesAnswer.h"
 
 #include "PacketChannel.h"
 
