@@ -141,12 +141,16 @@ private slots:
         QTRY_VERIFY(activityWindow());
         QTRY_VERIFY(screen.contains(activityWindow()->frameGeometry()));
 
-        // With room to the right of the main window it covers none of it.
-        activityWindow()->resize(screen.width() / 2, screen.height() / 2);
-        activityWindow()->close();
-        QTRY_VERIFY(!activityWindow());
+        // With room to the right of the main window it covers none of it
+        // (at twice the scale the main window leaves too little room).
         form->move(screen.topLeft());
         form->resize(screen.width() / 3, form->height());
+        const int room = screen.x() + screen.width() - (form->frameGeometry().x() + form->frameGeometry().width());
+        if (room < std::max(screen.width() / 2, activityWindow()->minimumSizeHint().width() + 40))
+            return;
+        activityWindow()->resize(room - 20, screen.height() / 2);
+        activityWindow()->close();
+        QTRY_VERIFY(!activityWindow());
         open->trigger();
         QTRY_VERIFY(activityWindow());
         QTRY_VERIFY(!activityWindow()->frameGeometry().intersects(form->frameGeometry()));
