@@ -38,4 +38,8 @@ inline const QStringList sessionCounts = {
     QStringLiteral(R"sql(from v$session)sql"),
 };
 
+// The samples of every successful refresh run the three above: files,
+// temporaryUse and sessionCounts.
+constexpr long statementsPerRefresh = 3;
+
 } // namespace HistoryStatements

@@ -6,6 +6,7 @@
 #include "ActivityQueries.h"
 #include "ActivityWindow.h"
 #include "CellText.h"
+#include "HistoryStatements.h"
 #include "MessageBoxCatcher.h"
 #include "RoundTrip.h"
 #include "Texts.h"
@@ -301,9 +302,12 @@ private slots:
     {
         QTest::addColumn<QString>("selected");
         QTest::addColumn<long>("executes");
-        QTest::newRow("nothing selected") << QString() << 5L;
-        QTest::newRow("a session with a statement") << QStringLiteral("142") << 6L;
-        QTest::newRow("a session without one") << QStringLiteral("35") << 5L;
+        // The four views and the sessions, the selected session's text, and
+        // the history's samples.
+        const long history = HistoryStatements::statementsPerRefresh;
+        QTest::newRow("nothing selected") << QString() << 5L + history;
+        QTest::newRow("a session with a statement") << QStringLiteral("142") << 6L + history;
+        QTest::newRow("a session without one") << QStringLiteral("35") << 5L + history;
     }
 
     void refreshCost()

@@ -3,6 +3,7 @@
 // closing it ends at once (a slow logoff included), F5 and the auto-refresh
 // run the views again (a failing auto-refresh without a box), the tabs of
 // failed views are marked, and a grid keeps its place.
+#include "HistoryStatements.h"
 #include "MessageBoxCatcher.h"
 #include "RoundTrip.h"
 #include "Texts.h"
@@ -159,13 +160,16 @@ private slots:
         QFETCH(QString, caption);
         if (refreshing)
             connectNow();
+        // The refresh's three views before the slow sessions view.
+        const long executesBefore = standinCounts().execute + 3;
         QCOMPARE(standinConfigure(faults.constData()), 0);
         MessageBoxCatcher box;
         if (refreshing)
             QTest::keyClick(form, Qt::Key_F5);
         else
             button()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(refreshing ? standinCounts().execute >= 7 : standinCounts().attach >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(refreshing ? standinCounts().execute >= executesBefore : standinCounts().attach >= 1,
+                                 10000);
         QVERIFY(!busyText().isEmpty());
         QCOMPARE(button()->text(), caption);
 
@@ -193,7 +197,8 @@ private slots:
         QTest::keyClick(form, Qt::Key_F5);
         QVERIFY(roundTripEnded(form));
         QCOMPARE(sessionRows(), 30);
-        QCOMPARE(standinCounts().execute, 4);
+        // The four views, then the history's samples of them.
+        QCOMPARE(standinCounts().execute, 4 + HistoryStatements::statementsPerRefresh);
         QCOMPARE(standinCounts().logon, 0);
         QCOMPARE(grid->currentIndex().row(), 7);
         QCOMPARE(grid->currentIndex().column(), 1);
