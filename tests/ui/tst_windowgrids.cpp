@@ -245,6 +245,9 @@ private slots:
         QVERIFY2(QRegularExpression("^Ficheros-de-datos-\\d{8}-\\d{6}\\.csv$").match(QFileInfo(proposed).fileName()).hasMatch(),
                  qPrintable(proposed));
         QTRY_VERIFY(QFile::exists(folder.filePath("ficheros.csv")));
+        // The file is whole when the grid's busy cursor goes: only then is
+        // its folder the one to propose.
+        QTRY_VERIFY(grid->viewport()->cursor().shape() != Qt::BusyCursor);
 
         saveAsCsvWith(grid, [&](QFileDialog *dialog) {
             proposed = dialog->selectedFiles().value(0);
