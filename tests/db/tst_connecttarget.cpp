@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using FileSet = QMap<QString, QByteArray>; // file name: makeFile()'s spec
+using FileSet = QMap<QString, QByteArray>; // file name: makeFile()'s recipe
 
 namespace {
 
@@ -42,32 +42,32 @@ void writeFile(const QString &path, const QByteArray &contents)
     QCOMPARE(file.write(contents), contents.size());
 }
 
-// Makes `name` under `directory` as `spec` says: "<fifo>" a FIFO, "<dir>" a
+// Makes `name` under `directory` as `recipe` says: "<fifo>" a FIFO, "<dir>" a
 // directory, "<link>target" a symbolic link to target, "<padded N>text" a
 // file of exactly N bytes, comment lines and then text; anything else is
 // the file's contents.
-void makeFile(const QDir &directory, const QString &name, const QByteArray &spec)
+void makeFile(const QDir &directory, const QString &name, const QByteArray &recipe)
 {
     const QString path = directory.filePath(name);
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     const QByteArray encoded = QFile::encodeName(path);
-    if (spec == "<fifo>") {
+    if (recipe == "<fifo>") {
         QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
-    } else if (spec == "<dir>") {
+    } else if (recipe == "<dir>") {
         QVERIFY(QDir().mkpath(path));
-    } else if (spec.startsWith("<link>")) {
-        QCOMPARE(::symlink(spec.mid(6).constData(), encoded.constData()), 0);
-    } else if (spec.startsWith("<padded ")) {
-        const qsizetype close = spec.indexOf('>');
-        const qsizetype size = spec.mid(8, close - 8).toLongLong();
-        const QByteArray text = spec.mid(close + 1);
+    } else if (recipe.startsWith("<link>")) {
+        QCOMPARE(::symlink(recipe.mid(6).constData(), encoded.constData()), 0);
+    } else if (recipe.startsWith("<padded ")) {
+        const qsizetype close = recipe.indexOf('>');
+        const qsizetype size = recipe.mid(8, close - 8).toLongLong();
+        const QByteArray text = recipe.mid(close + 1);
         QByteArray filler(size - text.size(), '#');
         for (qsizetype newline = 79; newline < filler.size(); newline += 80)
             filler[newline] = '\n';
         filler.back() = '\n';
         writeFile(path, filler + text);
     } else {
-        writeFile(path, spec);
+        writeFile(path, recipe);
     }
 }
 
