@@ -1,5 +1,7 @@
 // A cell of the sample database in the form a server sends it in a row:
-// the value's bytes with their length, or NULL.
+// the value's bytes with their length, or NULL. With `chunkedText` a text
+// value takes the long form real servers use past 252 bytes, in chunks of
+// a few bytes, so that a chunk's length and its bytes fall in separate packets.
 #pragma once
 
 #include "ByteWriter.h"
@@ -7,6 +9,6 @@
 
 namespace standin {
 
-void writeCell(thinwire::ByteWriter &out, const ColumnDescription &column, const Cell &cell);
+void writeCell(thinwire::ByteWriter &out, const ColumnDescription &column, const Cell &cell, bool chunkedText = false);
 
 } // namespace standin

@@ -135,9 +135,11 @@ std::optional<AcceptedConnection> runConnectPhase(PacketChannel &channel, const 
             return std::nullopt;
         }
         ns::AcceptReply reply;
-        reply.version = std::min(request.version, ns::ourVersion);
+        reply.version = std::min({request.version, ns::ourVersion, setup.faults.acceptVersion});
         reply.sdu = std::clamp(request.sdu, ns::minimumSdu,
                                reply.version >= ns::largeLengthVersion ? ns::maximumLargeSdu : ns::maximumShortSdu);
+        if (setup.faults.sdu != 0)
+            reply.sdu = std::min(reply.sdu, setup.faults.sdu);
         reply.tdu = ns::maximumTdu;
         reply.options = 0;
         if (setup.faults.demandEncryption) {
@@ -151,7 +153,7 @@ std::optional<AcceptedConnection> runConnectPhase(PacketChannel &channel, const 
             reply.naFlags1 = ns::naflag::noServices;
         }
         channel.write(ns::buildAccept(reply));
-        channel.accepted(reply.version, reply.sdu);
+        channel.accepted(reply.version, reply.sdu, request.sdu);
         if (setup.faults.demandEncryption) {
             answerServicesOffer(channel, encryptionRefused());
             setup.log.write("encryption refused");

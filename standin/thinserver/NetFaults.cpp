@@ -2,7 +2,10 @@
 // text, to the client stand-in's parser so both read them alike.
 #include "NetFaults.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace standin {
 namespace {
@@ -32,6 +35,54 @@ bool parseStatementAmount(std::string_view object, std::string_view value, std::
     return true;
 }
 
+// "<object>=<code>@<rows>", both numbers above zero.
+bool parseBreakAfterRows(std::string_view object, std::string_view value, std::vector<StatementFault> &entries)
+{
+    const std::size_t at = value.find('@');
+    StatementFault entry{std::string(object), 0, 0};
+    int rows = 0;
+    if (entry.object.empty() || at == std::string_view::npos || !parseFaultNumber(value.substr(0, at), entry.code)
+        || !parseFaultNumber(value.substr(at + 1), rows) || entry.code == 0 || rows == 0)
+        return false;
+    entry.afterRows = std::size_t(rows);
+    entries.push_back(std::move(entry));
+    return true;
+}
+
+bool parsePiggybacks(std::string_view text, unsigned &out)
+{
+    if (text == "1") {
+        out = NetFaults::allPiggybacks;
+        return true;
+    }
+    static constexpr std::pair<std::string_view, NetFaults::Piggyback> names[] = {
+        {"cache", NetFaults::cacheInvalidation}, {"pid", NetFaults::processId},
+        {"trace", NetFaults::traceEvent},        {"sync", NetFaults::sessionSync},
+        {"ltxid", NetFaults::transactionId},     {"extsync", NetFaults::extendedSync},
+    };
+    out = 0;
+    while (!text.empty()) {
+        const std::string_view name = text.substr(0, text.find(','));
+        text.remove_prefix(std::min(text.size(), name.size() + 1));
+        const auto *found = std::find_if(std::begin(names), std::end(names),
+                                         [name](const auto &entry) { return entry.first == name; });
+        if (found == std::end(names))
+            return false;
+        out |= found->second;
+    }
+    return out != 0;
+}
+
+template <class Number>
+bool parseBetween(std::string_view text, int lowest, int highest, Number &out)
+{
+    int value = 0;
+    if (!parseFaultNumber(text, value) || value < lowest || value > highest)
+        return false;
+    out = Number(value);
+    return true;
+}
+
 bool parseServerEntry(std::string_view key, std::string_view value, NetFaults &faults)
 {
     if (key == "refuse")
@@ -57,6 +108,28 @@ bool parseServerEntry(std::string_view key, std::string_view value, NetFaults &f
         faults.verifier11g = value == "11g";
         return faults.verifier11g || value == "12c";
     }
+    if (key == "acceptVersion")
+        return (value == "315" || value == "318" || value == "319") && parseBetween(value, 315, 319, faults.acceptVersion);
+    if (key == "sdu")
+        return parseBetween(value, 512, 2097152, faults.sdu);
+    if (key == "fieldVersion")
+        return parseBetween(value, 7, 8, faults.fieldVersion);
+    if (key == "bitVectors")
+        return parseFlag(value, faults.bitVectors);
+    if (key == "longValues") {
+        faults.chunkedText = value == "chunked";
+        return faults.chunkedText;
+    }
+    if (key == "piggybacks")
+        return parsePiggybacks(value, faults.piggybacks);
+    if (key == "status")
+        return parseFlag(value, faults.statusMessages);
+    if (key == "control")
+        return parseFlag(value, faults.control);
+    if (key == "breakResets")
+        return parseBetween(value, 1, 10, faults.breakResets);
+    if (key.starts_with("serverBreak:"))
+        return parseBreakAfterRows(key.substr(12), value, faults.serverBreaks);
     if (key.starts_with("drop:"))
         return parseStatementAmount(key.substr(5), value, faults.dropAfterRows);
     if (key.starts_with("describeType:"))

@@ -26,6 +26,30 @@
 //                           services=off (the default) the ACCEPT says
 //                           services are off, as most servers' do, and an
 //                           offer sent all the same is answered alike
+//   acceptVersion=<n>       the ACCEPT grants at most version <n>: 315 (4-byte
+//                           lengths, no flags word), 318 (the flags word) or
+//                           319 (the default)
+//   sdu=<bytes>             the ACCEPT grants at most this SDU (512 and up),
+//                           e.g. 2048, so rows and values split across packets
+//   fieldVersion=<n>        the TTC field version the server offers, from 7
+//                           (12.1) to 8 (12.2, the default)
+// Keys of every answer, as real servers vary them:
+//   bitVectors=1            a row that repeats cells of the row before it
+//                           (the last one sent, also in an earlier answer)
+//                           leaves them out under a bit vector message; a
+//                           fetch answer whose first row repeats starts with it
+//   longValues=chunked      every text cell in the chunked long form (0xFE,
+//                           chunks of a few bytes, a zero length)
+//   piggybacks=<kinds>      each call's end comes after server piggybacks of
+//                           these kinds, ','-separated: cache (query cache
+//                           invalidation), pid (OS process id), trace (trace
+//                           event), sync (session state), ltxid (logical
+//                           transaction id), extsync (extended sync); 1: all
+//   status=1                commit, rollback, ping and logoff are answered
+//                           with the status message, not the error message
+//   control=1               a CONTROL packet follows each execute's answer,
+//                           between calls, as a Connection Manager or a
+//                           draining server sends it
 // Keys of statements (<object> matches case-insensitively inside the text):
 //   execute:<object>=<code>          the execute fails with ORA-<code>
 //   fetch:<object>=<code>@<rows>     the fetch fails after <rows> rows
@@ -35,6 +59,16 @@
 //                                    round trip that would send row <rows>+1
 //                                    (<rows> at least 1)
 //   sessions=<count>                 v$session holds <count> made-up rows
+//   serverBreak:<object>=<code>@<rows>
+//                                    the server breaks the fetch that would
+//                                    take the rows past <rows>: part of the
+//                                    answer, its break marker, after the
+//                                    client's reset its own, then ORA-<code>
+//                                    as the fetch's answer
+//   breakResets=<n>                  every break (the client's or the
+//                                    server's) ends with <n> reset markers
+//                                    from the server, not one, as some
+//                                    servers send
 //   describeType:<object>=<type>     the statement's first column is described
 //                                    with Oracle type number <type> (e.g. 112,
 //                                    CLOB); its cells are sent as before
@@ -44,6 +78,7 @@
 
 #include "FaultSet.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -59,6 +94,25 @@ struct NetFaults {
     bool demandEncryption = false;
     bool wantServices = false;
     bool verifier11g = false;
+    std::uint16_t acceptVersion = 319;
+    std::uint32_t sdu = 0; // 0: the client's
+    std::uint8_t fieldVersion = 8;
+    bool bitVectors = false;
+    bool chunkedText = false;
+    enum Piggyback : unsigned {
+        cacheInvalidation = 1,
+        processId = 2,
+        traceEvent = 4,
+        sessionSync = 8,
+        transactionId = 16,
+        extendedSync = 32,
+        allPiggybacks = 63,
+    };
+    unsigned piggybacks = 0; // Piggyback bits
+    bool statusMessages = false;
+    bool control = false;
+    int breakResets = 1;
+    std::vector<StatementFault> serverBreaks; // code and afterRows, as fetch faults
     std::vector<StatementAmount> dropAfterRows;
     std::vector<StatementAmount> describeTypes;
     FaultSet statements; // execute, fetch, delays and sessions only

@@ -22,10 +22,11 @@ PacketChannel::~PacketChannel()
     ::close(m_socket);
 }
 
-void PacketChannel::accepted(std::uint16_t version, std::uint32_t sdu)
+void PacketChannel::accepted(std::uint16_t version, std::uint32_t sdu, std::uint32_t clientSdu)
 {
     m_width = ns::lengthWidthFor(version);
     m_sdu = sdu;
+    m_readLimit = std::max(sdu, clientSdu);
 }
 
 void PacketChannel::readExactly(std::uint8_t *into, std::size_t count)
@@ -54,7 +55,7 @@ Packet PacketChannel::read()
     } catch (const thinwire::WireError &error) {
         throw ProtocolViolation(error.what());
     }
-    if (packet.header.length > m_sdu)
+    if (packet.header.length > m_readLimit)
         throw ProtocolViolation("packet of " + std::to_string(packet.header.length) + " bytes, over the SDU");
     packet.bytes.resize(packet.header.length);
     readExactly(packet.bytes.data() + ns::headerSize, packet.header.length - ns::headerSize);

@@ -39,8 +39,10 @@ public:
     PacketChannel &operator=(const PacketChannel &) = delete;
 
     // After the ACCEPT: the accepted version decides the length field's
-    // width, and no packet may exceed the negotiated SDU.
-    void accepted(std::uint16_t version, std::uint32_t sdu);
+    // width; the server's packets keep to the granted SDU, and the client's
+    // may not exceed the SDU it asked for (python-oracledb 1.2.1 fills
+    // packets to 2560 bytes past a granted 2048).
+    void accepted(std::uint16_t version, std::uint32_t sdu, std::uint32_t clientSdu);
     thinwire::ns::LengthWidth width() const { return m_width; }
     std::uint32_t sdu() const { return m_sdu; }
 
@@ -66,6 +68,7 @@ private:
     int m_socket;
     thinwire::ns::LengthWidth m_width = thinwire::ns::LengthWidth::Short;
     std::uint32_t m_sdu = thinwire::ns::maximumShortSdu;
+    std::uint32_t m_readLimit = thinwire::ns::maximumShortSdu;
 };
 
 } // namespace standin

@@ -3,6 +3,8 @@
 #include "CellEncoding.h"
 #include "ErrorCatalog.h"
 
+#include <algorithm>
+#include <bit>
 #include <variant>
 
 namespace standin {
@@ -74,7 +76,7 @@ void writeColumn(ByteWriter &out, const ColumnDescription &column, std::uint8_t 
 
 } // namespace
 
-void writeProtocolReply(ByteWriter &out)
+void writeProtocolReply(ByteWriter &out, std::uint8_t fieldVersion)
 {
     out.putU8(ttc::message::protocol);
     out.putU8(protocolVersion);
@@ -91,7 +93,7 @@ void writeProtocolReply(ByteWriter &out)
     out.putU16(sizeof formats);
     out.putBytes(formats);
     thinwire::Bytes compileCaps(compileCapCount, 0);
-    compileCaps[fieldVersionCap] = serverFieldVersion;
+    compileCaps[fieldVersionCap] = std::min(fieldVersion, serverFieldVersion);
     out.putBytesWithLength(compileCaps);
     thinwire::Bytes runtimeCaps(runtimeCapCount, 0);
     runtimeCaps[0] = runtimeCompat81;
@@ -164,6 +166,58 @@ void writeCallEnd(ByteWriter &out, const CallEnd &end)
         out.putTextWithLength(oraText(end.code) + "\n");
 }
 
+void writeStatus(ByteWriter &out)
+{
+    out.putU8(ttc::message::status);
+    out.putUb4(0); // call status: no transaction
+    out.putUb2(0); // end-to-end sequence
+}
+
+void writeServerPiggybacks(ByteWriter &out, unsigned kinds)
+{
+    namespace opcode = ttc::serverpiggyback;
+    const auto begin = [&out, kinds](NetFaults::Piggyback kind, std::uint8_t code) {
+        if ((kinds & kind) == 0)
+            return false;
+        out.putU8(ttc::message::serverPiggyback);
+        out.putU8(code);
+        return true;
+    };
+    begin(NetFaults::cacheInvalidation, opcode::queryCacheInvalidation);
+    if (begin(NetFaults::processId, opcode::osProcessId)) {
+        constexpr std::uint8_t processId[] = {0x00, 0x00, 0x30, 0x39};
+        out.putUb2(sizeof processId);
+        out.putU8(0);
+        out.putBytes(processId);
+    }
+    begin(NetFaults::traceEvent, opcode::traceEvent);
+    // Session state sync: one attribute, the current schema (keyword 168),
+    // its value in the key's place as servers send it; then the flags.
+    if (begin(NetFaults::sessionSync, opcode::attributesInSync)) {
+        out.putUb2(1); // data types
+        out.putU8(1);
+        out.putUb4(1); // attributes
+        out.putU8(1);
+        constexpr std::string_view schema = "SYSTEM";
+        constexpr std::uint16_t currentSchemaKeyword = 168;
+        out.putUb2(std::uint16_t(schema.size()));
+        out.putTextWithLength(schema);
+        out.putUb2(0); // no value
+        out.putUb2(currentSchemaKeyword);
+        out.putUb4(0); // flags
+    }
+    // The logical transaction id the next commit would carry.
+    if (begin(NetFaults::transactionId, opcode::logicalTransactionId)) {
+        const thinwire::Bytes ltxid(16, 0x5A);
+        out.putUb4(std::uint32_t(ltxid.size()));
+        out.putBytesWithLength(ltxid);
+    }
+    if (begin(NetFaults::extendedSync, opcode::extendedSync)) {
+        out.putUb2(0);
+        out.putU8(0);
+    }
+}
+
 void writeDescribeInfo(ByteWriter &out, const std::vector<ColumnDescription> &columns, std::uint8_t fieldVersion,
                        std::uint8_t firstColumnType)
 {
@@ -187,10 +241,10 @@ void writeDescribeInfo(ByteWriter &out, const std::vector<ColumnDescription> &co
     out.putUb4(0);
 }
 
-void writeRows(ByteWriter &out, const ResultTable &table, std::size_t first, std::size_t last)
+namespace {
+
+void writeRowHeader(ByteWriter &out)
 {
-    if (first == last)
-        return;
     out.putU8(ttc::message::rowHeader);
     out.putU8(0);  // flags
     out.putUb2(0); // requests
@@ -199,10 +253,72 @@ void writeRows(ByteWriter &out, const ResultTable &table, std::size_t first, std
     out.putUb2(0); // buffer length
     out.putUb4(0); // no bit vector
     out.putUb4(0); // no row id
+}
+
+// Each cell of a row as it goes on the wire: two cells repeat when these
+// bytes are equal.
+std::vector<thinwire::Bytes> encodedRow(const ResultTable &table, std::size_t row, const RowForm &form)
+{
+    std::vector<thinwire::Bytes> cells;
+    cells.reserve(table.columns.size());
+    for (std::size_t column = 0; column < table.columns.size(); ++column) {
+        ByteWriter cell;
+        writeCell(cell, table.columns[column], table.at(row, column), form.chunkedText);
+        cells.push_back(cell.take());
+    }
+    return cells;
+}
+
+// One bit a column, set for a column the row sends; empty when the row
+// repeats nothing of `previous`.
+thinwire::Bytes sentColumns(const std::vector<thinwire::Bytes> &previous, const std::vector<thinwire::Bytes> &cells)
+{
+    if (previous.empty())
+        return {};
+    thinwire::Bytes bits((cells.size() + 7) / 8, 0);
+    bool repeats = false;
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        if (cells[column] == previous[column])
+            repeats = true;
+        else
+            bits[column / 8] |= std::uint8_t(1u << (column % 8));
+    }
+    return repeats ? bits : thinwire::Bytes();
+}
+
+std::uint16_t countOfSent(const thinwire::Bytes &bits)
+{
+    std::uint16_t count = 0;
+    for (const std::uint8_t byte : bits)
+        count += std::uint16_t(std::popcount(byte));
+    return count;
+}
+
+} // namespace
+
+void writeRows(ByteWriter &out, const ResultTable &table, std::size_t first, std::size_t last, const RowForm &form)
+{
+    if (first == last)
+        return;
+    std::vector<thinwire::Bytes> previous;
+    if (form.bitVectors && first > 0)
+        previous = encodedRow(table, first - 1, form);
     for (std::size_t row = first; row < last; ++row) {
+        std::vector<thinwire::Bytes> cells = encodedRow(table, row, form);
+        const thinwire::Bytes bits = form.bitVectors ? sentColumns(previous, cells) : thinwire::Bytes();
+        if (row == first && bits.empty())
+            writeRowHeader(out);
+        if (!bits.empty()) {
+            out.putU8(ttc::message::bitVector);
+            out.putUb2(countOfSent(bits));
+            out.putBytes(bits);
+        }
         out.putU8(ttc::message::rowData);
-        for (std::size_t column = 0; column < table.columns.size(); ++column)
-            writeCell(out, table.columns[column], table.at(row, column));
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            if (bits.empty() || (bits[column / 8] & (1u << (column % 8))) != 0)
+                out.putBytes(cells[column]);
+        }
+        previous = std::move(cells);
     }
 }
 

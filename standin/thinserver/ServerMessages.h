@@ -4,6 +4,7 @@
 
 #include "ByteWriter.h"
 #include "ClientMessages.h"
+#include "NetFaults.h"
 #include "ResultTable.h"
 
 #include <cstdint>
@@ -16,8 +17,9 @@ namespace standin {
 // The highest field version this server speaks: 12.2's message layouts.
 constexpr std::uint8_t serverFieldVersion = ttc::fieldversion::v12_2;
 
-// The answer to the protocol message: banner, character sets and capabilities.
-void writeProtocolReply(thinwire::ByteWriter &out);
+// The answer to the protocol message: banner, character sets and
+// capabilities, offering `fieldVersion` (serverFieldVersion at most).
+void writeProtocolReply(thinwire::ByteWriter &out, std::uint8_t fieldVersion);
 // The database time zone when the client sent its own, then the data types
 // the client listed, acknowledged as they are.
 void writeDataTypesReply(thinwire::ByteWriter &out, const DataTypesRequest &request);
@@ -41,12 +43,26 @@ struct CallEnd {
     std::uint64_t rowCount = 0;
 };
 void writeCallEnd(thinwire::ByteWriter &out, const CallEnd &end);
+// The status message, which ends an answer as the error message does: what
+// real servers answer a commit, a rollback, a ping or a logoff with.
+void writeStatus(thinwire::ByteWriter &out);
+// The piggybacks a real server sends ahead of a call's end, those of the
+// kinds in `kinds` (NetFaults::Piggyback bits), in that order.
+void writeServerPiggybacks(thinwire::ByteWriter &out, unsigned kinds);
 
 // `firstColumnType`, when not 0, is the type number the first column is
 // described with, in place of its own.
 void writeDescribeInfo(thinwire::ByteWriter &out, const std::vector<ColumnDescription> &columns,
                        std::uint8_t fieldVersion, std::uint8_t firstColumnType);
-// Rows [first, last) of `table`, after one row header.
-void writeRows(thinwire::ByteWriter &out, const ResultTable &table, std::size_t first, std::size_t last);
+// How an answer's rows are written (NetFaults.h: bitVectors, longValues).
+struct RowForm {
+    bool bitVectors = false;  // cells equal to the row before's left out
+    bool chunkedText = false; // text in the long form
+};
+// Rows [first, last) of `table`, after one row header. With bit vectors,
+// the row before `first` is the last one the client holds; when `first`
+// repeats cells of it, the answer starts with the bit vector instead.
+void writeRows(thinwire::ByteWriter &out, const ResultTable &table, std::size_t first, std::size_t last,
+               const RowForm &form);
 
 } // namespace standin

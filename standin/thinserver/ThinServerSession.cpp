@@ -68,9 +68,9 @@ ThinServerSession::ThinServerSession(PacketChannel &channel, const NetFaults &fa
 
 ThinServerSession::~ThinServerSession() = default;
 
-// A request is the payload of one or more DATA packets: the client fills each
-// packet to the SDU before it starts the next, so a request that does not
-// parse yet continues only if its last packet was full.
+// A request is the payload of one or more DATA packets: one cut short goes on
+// in the next packet. Clients fill packets to about the SDU (the npm client
+// to a byte less), so the size of the last one does not tell.
 template <class Parse>
 auto ThinServerSession::readRequest(Parse parse)
 {
@@ -79,6 +79,12 @@ auto ThinServerSession::readRequest(Parse parse)
         const Packet packet = m_channel.read();
         if (packet.header.type == ns::PacketType::Marker && gathered.empty()) {
             const ns::Marker marker = ns::parseMarker(packet.bytes, m_channel.width());
+            // A client that took the server's repeated resets for a new
+            // break answers one with its own reset: nothing to answer.
+            if (marker.data == ns::marker::reset && m_faults.breakResets > 1) {
+                m_log.write("reset after the break");
+                continue;
+            }
             if (marker.data != ns::marker::interrupt && marker.data != ns::marker::breakCall)
                 throw ProtocolViolation("marker " + std::to_string(marker.data) + " outside a break");
             // A break that came after its call's whole answer: the markers
@@ -98,9 +104,7 @@ auto ThinServerSession::readRequest(Parse parse)
         try {
             ByteReader reader(gathered);
             return parse(reader);
-        } catch (const thinwire::WireError &) {
-            if (packet.bytes.size() < m_channel.sdu())
-                throw;
+        } catch (const thinwire::WireCutShort &) {
         }
     }
 }
@@ -114,7 +118,26 @@ void ThinServerSession::answer(const ByteWriter &response)
 void ThinServerSession::answerEnd(const CallEnd &end)
 {
     ByteWriter out;
+    endCall(out, end);
+    answer(out);
+}
+
+void ThinServerSession::endCall(ByteWriter &out, const CallEnd &end)
+{
+    writeServerPiggybacks(out, m_faults.piggybacks);
     writeCallEnd(out, end);
+}
+
+// Commit, rollback, ping and logoff: nothing to do on a read-only session.
+void ThinServerSession::answerPlainCall()
+{
+    if (!m_faults.statusMessages) {
+        answerEnd({});
+        return;
+    }
+    ByteWriter out;
+    writeServerPiggybacks(out, m_faults.piggybacks);
+    writeStatus(out);
     answer(out);
 }
 
@@ -142,9 +165,9 @@ void ThinServerSession::run()
             m_log.write("logoff");
             m_loggedOn = false;
             m_cursors.clear();
-            answerEnd({});
+            answerPlainCall();
         } else {
-            answerEnd({}); // commit, rollback and ping: nothing to do on a read-only session
+            answerPlainCall();
         }
     }
 }
@@ -165,13 +188,14 @@ void ThinServerSession::negotiate()
         readRequest(readProtocolRequest);
     }
     ByteWriter protocolReply;
-    writeProtocolReply(protocolReply);
+    writeProtocolReply(protocolReply, m_faults.fieldVersion);
     answer(protocolReply);
 
     const DataTypesRequest types = readRequest(readDataTypesRequest);
-    if (types.fieldVersion < ttc::fieldversion::v12_1 || types.fieldVersion > serverFieldVersion)
+    const std::uint8_t offered = std::min(m_faults.fieldVersion, serverFieldVersion);
+    if (types.fieldVersion < ttc::fieldversion::v12_1 || types.fieldVersion > offered)
         throw ProtocolViolation("field version " + std::to_string(types.fieldVersion) + " after the server offered "
-                                + std::to_string(serverFieldVersion));
+                                + std::to_string(offered));
     m_fieldVersion = types.fieldVersion;
     ByteWriter typesReply;
     writeDataTypesReply(typesReply, types);
@@ -200,7 +224,7 @@ void ThinServerSession::logOn(const LogonRequest &request)
             values.push_back({std::string(o5logon::key::sderCount), std::to_string(challenge.sderCount)});
         }
         writeReturnValues(out, values);
-        writeCallEnd(out, {});
+        endCall(out, {});
         answer(out);
         return;
     }
@@ -239,7 +263,7 @@ void ThinServerSession::logOn(const LogonRequest &request)
                                {"AUTH_MAX_OPEN_CURSORS", "300"},
                                {"AUTH_MAX_IDEN_LENGTH", "128"},
                            });
-    writeCallEnd(out, {});
+    endCall(out, {});
     answer(out);
 }
 
@@ -268,6 +292,8 @@ void ThinServerSession::execute(const ExecuteRequest &request)
     writeDescribeInfo(out, cursor.result->columns, m_fieldVersion,
                       std::uint8_t(FaultSet::amountFor(m_faults.describeTypes, text)));
     deliverRows(id, cursor, request.rowsWanted, out);
+    if (m_faults.control)
+        sendControl();
 }
 
 void ThinServerSession::reexecute(const ReexecuteRequest &request)
@@ -325,9 +351,18 @@ void ThinServerSession::deliverRows(std::uint32_t cursorId, Cursor &cursor, std:
         last = std::max(cursor.position, std::min(last, fault->afterRows));
         code = fault->code;
     }
-    writeRows(out, *cursor.result, cursor.position, last);
+    const RowForm form{m_faults.bitVectors, m_faults.chunkedText};
+    if (const StatementFault *fault = FaultSet::matching(m_faults.serverBreaks, cursor.text);
+        fault && wanted > 0 && cursor.position < fault->afterRows && last > fault->afterRows) {
+        m_log.write("server break");
+        m_log.write("break");
+        exchangeBreakMarkers();
+        answerEnd({fault->code, cursorId, cursor.position});
+        return;
+    }
+    writeRows(out, *cursor.result, cursor.position, last, form);
     cursor.position = last;
-    writeCallEnd(out, {code, cursorId, cursor.position});
+    endCall(out, {code, cursorId, cursor.position});
     answer(out);
 }
 
@@ -359,8 +394,9 @@ bool ThinServerSession::waitOrBreak(int ms)
 }
 
 // The server confirms the break with its own break marker, waits for the
-// client's reset and answers it with a reset; what the client sent meanwhile
-// is thrown away, as the interrupted call's answer is.
+// client's reset and answers it with reset markers (some servers send
+// several); what the client sent meanwhile is thrown away, as the
+// interrupted call's answer is.
 void ThinServerSession::exchangeBreakMarkers()
 {
     m_channel.writeMarker(ns::marker::breakCall);
@@ -371,7 +407,38 @@ void ThinServerSession::exchangeBreakMarkers()
         if (ns::parseMarker(packet.bytes, m_channel.width()).data == ns::marker::reset)
             break;
     }
-    m_channel.writeMarker(ns::marker::reset);
+    for (int i = 0; i < m_faults.breakResets; ++i)
+        m_channel.writeMarker(ns::marker::reset);
+}
+
+// A CONTROL packet between calls, as a server about to be drained or a
+// Connection Manager sends it: an error command whose error (12573) says a
+// message for the client follows, and the message.
+void ThinServerSession::sendControl()
+{
+    constexpr std::uint16_t errorCommand = 8;
+    constexpr std::uint32_t sendMessage = 12573;
+    constexpr std::string_view message = "draining";
+    ByteWriter body;
+    body.putU16(errorCommand);
+    body.putU32(0); // how the error is told
+    body.putU32(sendMessage);
+    body.putU32(std::uint32_t(message.size()));
+    body.putText(message);
+    ByteWriter packet;
+    const std::size_t length = ns::headerSize + body.bytes().size();
+    if (m_channel.width() == ns::LengthWidth::Long) {
+        packet.putU32(std::uint32_t(length));
+    } else {
+        packet.putU16(std::uint16_t(length));
+        packet.putU16(0); // packet checksum
+    }
+    packet.putU8(std::uint8_t(ns::PacketType::Control));
+    packet.putU8(0);  // flags
+    packet.putU16(0); // header checksum
+    packet.putBytes(body.bytes());
+    m_channel.write(packet.bytes());
+    m_log.write("control");
 }
 
 } // namespace standin

@@ -43,6 +43,10 @@ private:
     auto readRequest(Parse parse);
     void answer(const thinwire::ByteWriter &response);
     void answerEnd(const CallEnd &end);
+    // The end of a call's answer, after the server piggybacks if the faults send them.
+    void endCall(thinwire::ByteWriter &out, const CallEnd &end);
+    void answerPlainCall();
+    void sendControl();
 
     void negotiate();
     void logOn(const LogonRequest &request);

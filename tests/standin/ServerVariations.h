@@ -45,4 +45,29 @@ inline constexpr ServerVariation serverVariations[] = {
      "ORA-01013 then usable", "break"},
     {"break during a slow execute", "executeDelayMs:osuser=5000", "breakExecute", "ORA-01013 then 7 rows",
      "ORA-01013 then usable", "break"},
+    // How real servers' answers vary, over 1000 sessions (ten fetches).
+    {"bit vectors", "bitVectors=1;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
+    {"long values in chunks", "longValues=chunked;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
+    // python 1.2.1 fails at logon below an SDU of 2560 (it fills its own
+    // packets to 2560 whatever the ACCEPT grants).
+    {"SDU 2048, long values in chunks", "sdu=2048;longValues=chunked;sessions=1000", "sessions", "ok 1000", "DPY-5000",
+     "disconnect"},
+    {"SDU 2560", "sdu=2560;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
+    {"piggybacks before the end", "piggybacks=cache,trace,sync,extsync;sessions=1000", "sessions", "ok 1000", "ok 1000",
+     "logoff"},
+    // python 1.2.1 reads an OS process id's bytes, and an LTXID's without
+    // their length byte, unlike the npm client (and our own).
+    {"OS process id piggyback", "piggybacks=pid", "sessions", "ok 20", "DPY-5000", "disconnect"},
+    {"LTXID piggyback", "piggybacks=ltxid", "sessions", "ok 20", "DPY-5000", "disconnect"},
+    {"status messages", "status=1;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
+    // python 1.2.1 reads the rows, then closes without a logoff.
+    {"CONTROL packet between calls", "control=1;sessions=1000", "sessions", "ok 1000", "ok 1000", "control"},
+    {"ACCEPT version 315", "acceptVersion=315;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
+    {"ACCEPT version 318", "acceptVersion=318;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
+    {"field version 12.1", "fieldVersion=7;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
+    {"server break mid-fetch", "serverBreak:v$session=1013@150;sessions=1000", "sessions", "ORA-01013", "ORA-01013",
+     "server break"},
+    // The npm client takes the second reset for a new break.
+    {"server break, resets repeated", "serverBreak:v$session=1013@150;breakResets=3;sessions=1000", "sessions",
+     "NJS-103", "ORA-01013", "server break"},
 };

@@ -68,6 +68,15 @@ void tst_npm_thin_client::sampleDatabaseAsRead_data()
 
     QTest::newRow("sample instance") << QString() << 0;
     QTest::newRow("1000 made-up sessions") << QStringLiteral("sessions=1000") << 1000;
+    // As real servers vary their answers (tests/standin/ServerVariations.h).
+    QTest::newRow("bit vectors") << QStringLiteral("sessions=1000;bitVectors=1") << 1000;
+    QTest::newRow("SDU 2048, long values in chunks") << QStringLiteral("sessions=1000;sdu=2048;longValues=chunked")
+                                                     << 1000;
+    QTest::newRow("piggybacks, status, CONTROL") << QStringLiteral("sessions=1000;piggybacks=1;status=1;control=1")
+                                                  << 1000;
+    QTest::newRow("ACCEPT 315, field version 12.1") << QStringLiteral("sessions=1000;acceptVersion=315;fieldVersion=7")
+                                                     << 1000;
+    QTest::newRow("ACCEPT 318") << QStringLiteral("sessions=1000;acceptVersion=318") << 1000;
 }
 
 // The four views' statements, the activity window's and the table of every column type, read in

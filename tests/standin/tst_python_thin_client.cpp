@@ -70,6 +70,19 @@ void tst_python_thin_client::sampleDatabaseAsRead_data()
             many = answer.toObject();
     }
     QTest::newRow("sessions by user, 30000 made-up sessions") << many << QStringLiteral("sessions=30000");
+    // As real servers vary their answers (tests/standin/ServerVariations.h),
+    // over a statement of text columns only.
+    QJsonObject thousand;
+    for (const QJsonValue &answer : sampleAnswers(1000)) {
+        if (answer[QStringLiteral("name")] == QStringLiteral("sessions by user"))
+            thousand = answer.toObject();
+    }
+    const char *const variations[] = {"bitVectors=1", "longValues=chunked;sdu=2560",
+                                      "piggybacks=cache,trace,sync,extsync;status=1",
+                                      "acceptVersion=315;fieldVersion=7", "acceptVersion=318"};
+    for (const char *variation : variations)
+        QTest::newRow(qPrintable(QStringLiteral("sessions by user, 1000 sessions, %1").arg(QLatin1String(variation))))
+            << thousand << QStringLiteral("sessions=1000;") + QLatin1String(variation);
 }
 
 // Each statement of the program read in full by python-oracledb, which sends

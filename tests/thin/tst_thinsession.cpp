@@ -27,6 +27,8 @@ private slots:
     void logon_data();
     void logon();
     void viewsMatchTheClientLibrary();
+    void viewsUnderServerVariations_data();
+    void viewsUnderServerVariations();
     void slowCallEnds_data();
     void slowCallEnds();
     void cancelUpAtTheCallsStartBreaksIt();
@@ -192,6 +194,62 @@ void tst_ThinSession::viewsMatchTheClientLibrary()
     QVERIFY2(!events.join(QLatin1Char('\n')).contains(QLatin1String("violation")), qPrintable(events.join(QLatin1Char('\n'))));
 }
 
+// Real servers vary their answers (bit vectors, long values in chunks, small
+// packets, piggybacks, status messages, CONTROL packets, older ACCEPT and
+// field versions): the four views read under each equal, cell for cell,
+// those read from the plain stand-in server, over 1000 sessions (fetches
+// after the execute).
+void tst_ThinSession::viewsUnderServerVariations_data()
+{
+    QTest::addColumn<QString>("faults");
+
+    QTest::newRow("bit vectors") << "bitVectors=1";
+    QTest::newRow("long values in chunks, SDU 2048") << "longValues=chunked;sdu=2048";
+    QTest::newRow("bit vectors, SDU 2048") << "bitVectors=1;sdu=2048";
+    QTest::newRow("piggybacks and status messages") << "piggybacks=1;status=1";
+    QTest::newRow("CONTROL packets between calls") << "control=1";
+    QTest::newRow("ACCEPT 315, field version 12.1") << "acceptVersion=315;fieldVersion=7";
+    QTest::newRow("ACCEPT 318") << "acceptVersion=318";
+}
+
+void tst_ThinSession::viewsUnderServerVariations()
+{
+    QFETCH(QString, faults);
+
+    const QString sessions = QStringLiteral("sessions=1000");
+    const ThinServer plainServer(sessions);
+    const ThinServer server(sessions + QLatin1Char(';') + faults);
+    QVERIFY(server.port());
+    SessionHolder plain;
+    plain.open(thinLogon(plainServer.easyConnect()));
+    SessionHolder varied;
+    varied.open(thinLogon(server.easyConnect()));
+    for (const QStringList *view : views) {
+        const QByteArray statement = statementOf(*view);
+        const QueryResult expected = plain.run(statement);
+        const QueryResult actual = varied.run(statement);
+        QCOMPARE(actual.fields.size(), expected.fields.size());
+        for (qsizetype field = 0; field < expected.fields.size(); ++field) {
+            QCOMPARE(actual.fields[field].name, expected.fields[field].name);
+            QCOMPARE(actual.fields[field].type, expected.fields[field].type);
+        }
+        QCOMPARE(actual.rowCount(), expected.rowCount());
+        QVERIFY(actual.rowCount() > 0);
+        for (std::size_t column = 0; column < expected.columns.size(); ++column) {
+            for (qsizetype row = 0; row < expected.rowCount(); ++row) {
+                QCOMPARE(actual.columns[column].isNull(std::size_t(row)),
+                         expected.columns[column].isNull(std::size_t(row)));
+                QCOMPARE(actual.columns[column].bytes(std::size_t(row)),
+                         expected.columns[column].bytes(std::size_t(row)));
+            }
+        }
+    }
+    varied.close();
+    plain.close();
+    QVERIFY(server.waitFor(QStringLiteral("logoff")));
+    QCOMPARE(server.events().filter(QStringLiteral("violation")), QStringList());
+}
+
 // A slow fetch ends early, by a break from another thread (ORA-01013) or by
 // the call timeout (ORA-03156); either way the session stays open and runs
 // the next statement.
@@ -209,6 +267,10 @@ void tst_ThinSession::slowCallEnds_data()
     QTest::newRow("break in the execute") << "executeDelayMs:v$session=60000"
                                           << "execute " + MonitoringStatements::sessionsByUser.first() << 0u << 1013
                                           << cancelled;
+    // The server breaks the fetch itself, with one reset or several.
+    const QString serverBreak = QStringLiteral("sessions=1000;serverBreak:v$session=1013@150");
+    QTest::newRow("server's break mid-fetch") << serverBreak << "" << 0u << 1013 << cancelled;
+    QTest::newRow("server's break, resets repeated") << serverBreak + ";breakResets=3" << "" << 0u << 1013 << cancelled;
     QTest::newRow("call timeout") << slowFetch << "" << 200u << 3156 << "SQL Error: " + ThinTexts::callTimedOut(200);
 }
 
