@@ -45,8 +45,9 @@ inline constexpr ServerVariation serverVariations[] = {
      "ORA-01013 then usable", "break"},
     {"break during a slow execute", "executeDelayMs:osuser=5000", "breakExecute", "ORA-01013 then 7 rows",
      "ORA-01013 then usable", "break"},
-    // How real servers' answers vary, over 1000 sessions (ten fetches).
-    {"bit vectors", "bitVectors=1;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
+    // How real servers' answers vary, over 1000 sessions (ten fetches);
+    // over 30000, hundreds of fetch answers start with a bit vector.
+    {"bit vectors", "bitVectors=1;sessions=30000", "sessions", "ok 30000", "ok 30000", "logoff"},
     {"long values in chunks", "longValues=chunked;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
     // python 1.2.1 fails at logon below an SDU of 2560 (it fills its own
     // packets to 2560 whatever the ACCEPT grants).

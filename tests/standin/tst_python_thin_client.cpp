@@ -70,6 +70,8 @@ void tst_python_thin_client::sampleDatabaseAsRead_data()
             many = answer.toObject();
     }
     QTest::newRow("sessions by user, 30000 made-up sessions") << many << QStringLiteral("sessions=30000");
+    QTest::newRow("sessions by user, 30000 made-up sessions, bit vectors")
+        << many << QStringLiteral("sessions=30000;bitVectors=1");
     // As real servers vary their answers (tests/standin/ServerVariations.h),
     // over a statement of text columns only.
     QJsonObject thousand;
@@ -77,7 +79,7 @@ void tst_python_thin_client::sampleDatabaseAsRead_data()
         if (answer[QStringLiteral("name")] == QStringLiteral("sessions by user"))
             thousand = answer.toObject();
     }
-    const char *const variations[] = {"bitVectors=1", "longValues=chunked;sdu=2560",
+    const char *const variations[] = {"longValues=chunked;sdu=2560",
                                       "piggybacks=cache,trace,sync,extsync;status=1",
                                       "acceptVersion=315;fieldVersion=7", "acceptVersion=318"};
     for (const char *variation : variations)

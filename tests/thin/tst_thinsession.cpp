@@ -197,26 +197,29 @@ void tst_ThinSession::viewsMatchTheClientLibrary()
 // Real servers vary their answers (bit vectors, long values in chunks, small
 // packets, piggybacks, status messages, CONTROL packets, older ACCEPT and
 // field versions): the four views read under each equal, cell for cell,
-// those read from the plain stand-in server, over 1000 sessions (fetches
-// after the execute).
+// those read from the plain stand-in server, over made-up sessions enough
+// for fetches after the execute. Over 30000 of them, hundreds of fetch
+// answers start with a bit vector.
 void tst_ThinSession::viewsUnderServerVariations_data()
 {
     QTest::addColumn<QString>("faults");
+    QTest::addColumn<int>("sessionCount");
 
-    QTest::newRow("bit vectors") << "bitVectors=1";
-    QTest::newRow("long values in chunks, SDU 2048") << "longValues=chunked;sdu=2048";
-    QTest::newRow("bit vectors, SDU 2048") << "bitVectors=1;sdu=2048";
-    QTest::newRow("piggybacks and status messages") << "piggybacks=1;status=1";
-    QTest::newRow("CONTROL packets between calls") << "control=1";
-    QTest::newRow("ACCEPT 315, field version 12.1") << "acceptVersion=315;fieldVersion=7";
-    QTest::newRow("ACCEPT 318") << "acceptVersion=318";
+    QTest::newRow("bit vectors") << "bitVectors=1" << 30000;
+    QTest::newRow("long values in chunks, SDU 2048") << "longValues=chunked;sdu=2048" << 1000;
+    QTest::newRow("bit vectors, SDU 2048") << "bitVectors=1;sdu=2048" << 1000;
+    QTest::newRow("piggybacks and status messages") << "piggybacks=1;status=1" << 1000;
+    QTest::newRow("CONTROL packets between calls") << "control=1" << 1000;
+    QTest::newRow("ACCEPT 315, field version 12.1") << "acceptVersion=315;fieldVersion=7" << 1000;
+    QTest::newRow("ACCEPT 318") << "acceptVersion=318" << 1000;
 }
 
 void tst_ThinSession::viewsUnderServerVariations()
 {
     QFETCH(QString, faults);
+    QFETCH(int, sessionCount);
 
-    const QString sessions = QStringLiteral("sessions=1000");
+    const QString sessions = QStringLiteral("sessions=%1").arg(sessionCount);
     const ThinServer plainServer(sessions);
     const ThinServer server(sessions + QLatin1Char(';') + faults);
     QVERIFY(server.port());
