@@ -109,11 +109,12 @@ bool parseServerEntry(std::string_view key, std::string_view value, NetFaults &f
         return faults.verifier11g || value == "12c";
     }
     if (key == "acceptVersion")
-        return (value == "315" || value == "318" || value == "319") && parseBetween(value, 315, 319, faults.acceptVersion);
+        return (value == "314" || value == "315" || value == "318" || value == "319")
+            && parseBetween(value, 314, 319, faults.acceptVersion);
     if (key == "sdu")
         return parseBetween(value, 512, 2097152, faults.sdu);
     if (key == "fieldVersion")
-        return parseBetween(value, 7, 8, faults.fieldVersion);
+        return parseBetween(value, 6, 8, faults.fieldVersion);
     if (key == "bitVectors")
         return parseFlag(value, faults.bitVectors);
     if (key == "longValues") {

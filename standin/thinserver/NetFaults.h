@@ -26,13 +26,14 @@
 //                           services=off (the default) the ACCEPT says
 //                           services are off, as most servers' do, and an
 //                           offer sent all the same is answered alike
-//   acceptVersion=<n>       the ACCEPT grants at most version <n>: 315 (4-byte
+//   acceptVersion=<n>       the ACCEPT grants at most version <n>: 314 (an
+//                           11.2 server's, 2-byte lengths), 315 (4-byte
 //                           lengths, no flags word), 318 (the flags word) or
 //                           319 (the default)
 //   sdu=<bytes>             the ACCEPT grants at most this SDU (512 and up),
 //                           e.g. 2048, so rows and values split across packets
-//   fieldVersion=<n>        the TTC field version the server offers, from 7
-//                           (12.1) to 8 (12.2, the default)
+//   fieldVersion=<n>        the TTC field version the server offers, from 6
+//                           (11.2) to 8 (12.2, the default)
 // Keys of every answer, as real servers vary them:
 //   bitVectors=1            a row that repeats cells of the row before it
 //                           (the last one sent, also in an earlier answer)

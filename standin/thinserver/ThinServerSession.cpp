@@ -193,7 +193,7 @@ void ThinServerSession::negotiate()
 
     const DataTypesRequest types = readRequest(readDataTypesRequest);
     const std::uint8_t offered = std::min(m_faults.fieldVersion, serverFieldVersion);
-    if (types.fieldVersion < ttc::fieldversion::v12_1 || types.fieldVersion > offered)
+    if (types.fieldVersion < std::min(offered, ttc::fieldversion::v12_1) || types.fieldVersion > offered)
         throw ProtocolViolation("field version " + std::to_string(types.fieldVersion) + " after the server offered "
                                 + std::to_string(offered));
     m_fieldVersion = types.fieldVersion;

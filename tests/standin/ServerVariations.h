@@ -66,6 +66,9 @@ inline constexpr ServerVariation serverVariations[] = {
     {"ACCEPT version 315", "acceptVersion=315;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
     {"ACCEPT version 318", "acceptVersion=318;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
     {"field version 12.1", "fieldVersion=7;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
+    {"field version 11.2", "fieldVersion=6;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
+    // Both refuse a server below ACCEPT version 315 (12.1) before logon.
+    {"11.2 server", "acceptVersion=314;fieldVersion=6;verifier=11g", "sessions", "NJS-138", "DPY-3010", "disconnect"},
     {"server break mid-fetch", "serverBreak:v$session=1013@150;sessions=1000", "sessions", "ORA-01013", "ORA-01013",
      "server break"},
     // The npm client takes the second reset for a new break.

@@ -212,6 +212,10 @@ void tst_ThinSession::viewsUnderServerVariations_data()
     QTest::newRow("CONTROL packets between calls") << "control=1" << 1000;
     QTest::newRow("ACCEPT 315, field version 12.1") << "acceptVersion=315;fieldVersion=7" << 1000;
     QTest::newRow("ACCEPT 318") << "acceptVersion=318" << 1000;
+    QTest::newRow("field version 11.2") << "fieldVersion=6" << 1000;
+    // What an 11.2 server answers: its ACCEPT version, 2-byte lengths, its
+    // field version and the 11g verifier; the real thin clients refuse it.
+    QTest::newRow("11.2 server") << "acceptVersion=314;fieldVersion=6;verifier=11g" << 1000;
 }
 
 void tst_ThinSession::viewsUnderServerVariations()
