@@ -3,6 +3,7 @@
 #include "NetFaults.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -73,6 +74,19 @@ bool parsePiggybacks(std::string_view text, unsigned &out)
     return out != 0;
 }
 
+// A character set by the name Oracle gives it, among `known`.
+bool parseCharset(std::string_view name, std::initializer_list<std::pair<std::string_view, std::uint16_t>> known,
+                  std::uint16_t &out)
+{
+    for (const auto &[knownName, id] : known) {
+        if (name == knownName) {
+            out = id;
+            return true;
+        }
+    }
+    return false;
+}
+
 template <class Number>
 bool parseBetween(std::string_view text, int lowest, int highest, Number &out)
 {
@@ -115,6 +129,10 @@ bool parseServerEntry(std::string_view key, std::string_view value, NetFaults &f
         return parseBetween(value, 512, 2097152, faults.sdu);
     if (key == "fieldVersion")
         return parseBetween(value, 6, 8, faults.fieldVersion);
+    if (key == "charset")
+        return parseCharset(value, {{"AL32UTF8", 873}, {"WE8MSWIN1252", 178}}, faults.databaseCharset);
+    if (key == "ncharset")
+        return parseCharset(value, {{"AL16UTF16", 2000}, {"UTF8", 871}}, faults.nationalCharset);
     if (key == "bitVectors")
         return parseFlag(value, faults.bitVectors);
     if (key == "longValues") {

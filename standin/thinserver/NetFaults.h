@@ -34,6 +34,13 @@
 //                           e.g. 2048, so rows and values split across packets
 //   fieldVersion=<n>        the TTC field version the server offers, from 6
 //                           (11.2) to 8 (12.2, the default)
+//   charset=<name>          the database character set the protocol answer
+//                           and the describes name: AL32UTF8 (the default)
+//                           or WE8MSWIN1252. Text still goes in AL32UTF8, the
+//                           character set the client asked for, as a server
+//                           converts it
+//   ncharset=<name>         the national character set: AL16UTF16 (the
+//                           default) or UTF8
 // Keys of every answer, as real servers vary them:
 //   bitVectors=1            a row that repeats cells of the row before it
 //                           (the last one sent, also in an earlier answer)
@@ -98,6 +105,8 @@ struct NetFaults {
     std::uint16_t acceptVersion = 319;
     std::uint32_t sdu = 0; // 0: the client's
     std::uint8_t fieldVersion = 8;
+    std::uint16_t databaseCharset = 873;  // AL32UTF8
+    std::uint16_t nationalCharset = 2000; // AL16UTF16
     bool bitVectors = false;
     bool chunkedText = false;
     enum Piggyback : unsigned {

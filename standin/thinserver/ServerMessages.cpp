@@ -14,8 +14,6 @@ using thinwire::ByteWriter;
 
 constexpr std::uint8_t protocolVersion = 6;
 constexpr std::string_view banner = "x86_64/Linux 2.4.xx";
-constexpr std::uint16_t utf8Charset = 873;
-constexpr std::uint16_t utf16Charset = 2000;
 constexpr std::size_t compileCapCount = 53;
 constexpr std::size_t fieldVersionCap = 7;
 constexpr std::uint8_t runtimeCompat81 = 2;
@@ -47,7 +45,7 @@ std::uint8_t wireType(ColumnKind kind)
 }
 
 void writeColumn(ByteWriter &out, const ColumnDescription &column, std::uint8_t type, std::size_t position,
-                 std::uint8_t fieldVersion)
+                 std::uint8_t fieldVersion, std::uint16_t charset)
 {
     out.putU8(type);
     out.putU8(0); // flags
@@ -58,7 +56,7 @@ void writeColumn(ByteWriter &out, const ColumnDescription &column, std::uint8_t 
     out.putUb8(0); // continuation flags
     out.putUb4(0); // no type OID
     out.putUb2(0); // type version
-    out.putUb2(column.isText() ? utf8Charset : 0);
+    out.putUb2(column.isText() ? charset : 0);
     out.putU8(column.isText() ? implicitForm : 0);
     out.putUb4(column.isText() ? column.characters() : 0);
     if (fieldVersion >= ttc::fieldversion::v12_2)
@@ -76,24 +74,24 @@ void writeColumn(ByteWriter &out, const ColumnDescription &column, std::uint8_t 
 
 } // namespace
 
-void writeProtocolReply(ByteWriter &out, std::uint8_t fieldVersion)
+void writeProtocolReply(ByteWriter &out, const NetFaults &faults)
 {
     out.putU8(ttc::message::protocol);
     out.putU8(protocolVersion);
     out.putU8(0);
     out.putText(banner);
     out.putU8(0);
-    putLittleEndian16(out, utf8Charset);
+    putLittleEndian16(out, faults.databaseCharset);
     out.putU8(0);             // server flags
     putLittleEndian16(out, 0); // no further elements
     // The format descriptor: five header bytes, two zero-length arrays, then
     // the national character set at offset 9.
-    const std::uint8_t formats[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, std::uint8_t(utf16Charset >> 8),
-                                    std::uint8_t(utf16Charset & 0xFF)};
+    const std::uint8_t formats[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, std::uint8_t(faults.nationalCharset >> 8),
+                                    std::uint8_t(faults.nationalCharset & 0xFF)};
     out.putU16(sizeof formats);
     out.putBytes(formats);
     thinwire::Bytes compileCaps(compileCapCount, 0);
-    compileCaps[fieldVersionCap] = std::min(fieldVersion, serverFieldVersion);
+    compileCaps[fieldVersionCap] = std::min(faults.fieldVersion, serverFieldVersion);
     out.putBytesWithLength(compileCaps);
     thinwire::Bytes runtimeCaps(runtimeCapCount, 0);
     runtimeCaps[0] = runtimeCompat81;
@@ -219,7 +217,7 @@ void writeServerPiggybacks(ByteWriter &out, unsigned kinds)
 }
 
 void writeDescribeInfo(ByteWriter &out, const std::vector<ColumnDescription> &columns, std::uint8_t fieldVersion,
-                       std::uint8_t firstColumnType)
+                       std::uint8_t firstColumnType, std::uint16_t charset)
 {
     out.putU8(ttc::message::describeInfo);
     out.putU8(0); // no cursor data
@@ -232,7 +230,7 @@ void writeDescribeInfo(ByteWriter &out, const std::vector<ColumnDescription> &co
         out.putU8(0);
     for (std::size_t i = 0; i < columns.size(); ++i)
         writeColumn(out, columns[i], i == 0 && firstColumnType != 0 ? firstColumnType : wireType(columns[i].kind), i + 1,
-                    fieldVersion);
+                    fieldVersion, charset);
     out.putUb4(0); // no date
     out.putUb4(0); // flags
     out.putUb4(0);

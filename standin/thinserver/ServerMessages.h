@@ -18,8 +18,9 @@ namespace standin {
 constexpr std::uint8_t serverFieldVersion = ttc::fieldversion::v12_2;
 
 // The answer to the protocol message: banner, character sets and
-// capabilities, offering `fieldVersion` (serverFieldVersion at most).
-void writeProtocolReply(thinwire::ByteWriter &out, std::uint8_t fieldVersion);
+// capabilities, offering the faults' field version (serverFieldVersion at
+// most) and naming their character sets.
+void writeProtocolReply(thinwire::ByteWriter &out, const NetFaults &faults);
 // The database time zone when the client sent its own, then the data types
 // the client listed, acknowledged as they are.
 void writeDataTypesReply(thinwire::ByteWriter &out, const DataTypesRequest &request);
@@ -51,9 +52,9 @@ void writeStatus(thinwire::ByteWriter &out);
 void writeServerPiggybacks(thinwire::ByteWriter &out, unsigned kinds);
 
 // `firstColumnType`, when not 0, is the type number the first column is
-// described with, in place of its own.
+// described with, in place of its own; text columns name `charset`.
 void writeDescribeInfo(thinwire::ByteWriter &out, const std::vector<ColumnDescription> &columns,
-                       std::uint8_t fieldVersion, std::uint8_t firstColumnType);
+                       std::uint8_t fieldVersion, std::uint8_t firstColumnType, std::uint16_t charset);
 // How an answer's rows are written (NetFaults.h: bitVectors, longValues).
 struct RowForm {
     bool bitVectors = false;  // cells equal to the row before's left out

@@ -188,7 +188,7 @@ void ThinServerSession::negotiate()
         readRequest(readProtocolRequest);
     }
     ByteWriter protocolReply;
-    writeProtocolReply(protocolReply, m_faults.fieldVersion);
+    writeProtocolReply(protocolReply, m_faults);
     answer(protocolReply);
 
     const DataTypesRequest types = readRequest(readDataTypesRequest);
@@ -290,7 +290,7 @@ void ThinServerSession::execute(const ExecuteRequest &request)
     cursor = {text, std::move(answer.result), 0};
     ByteWriter out;
     writeDescribeInfo(out, cursor.result->columns, m_fieldVersion,
-                      std::uint8_t(FaultSet::amountFor(m_faults.describeTypes, text)));
+                      std::uint8_t(FaultSet::amountFor(m_faults.describeTypes, text)), m_faults.databaseCharset);
     deliverRows(id, cursor, request.rowsWanted, out);
     if (m_faults.control)
         sendControl();

@@ -69,6 +69,9 @@ inline constexpr ServerVariation serverVariations[] = {
     {"field version 11.2", "fieldVersion=6;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
     // Both refuse a server below ACCEPT version 315 (12.1) before logon.
     {"11.2 server", "acceptVersion=314;fieldVersion=6;verifier=11g", "sessions", "NJS-138", "DPY-3010", "disconnect"},
+    // A server converts text to the client's AL32UTF8 whatever it stores.
+    {"WE8MSWIN1252 database", "charset=WE8MSWIN1252;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
+    {"UTF8 national character set", "ncharset=UTF8;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
     {"server break mid-fetch", "serverBreak:v$session=1013@150;sessions=1000", "sessions", "ORA-01013", "ORA-01013",
      "server break"},
     // The npm client takes the second reset for a new break.

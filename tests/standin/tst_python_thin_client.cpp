@@ -81,7 +81,8 @@ void tst_python_thin_client::sampleDatabaseAsRead_data()
     }
     const char *const variations[] = {"longValues=chunked;sdu=2560",
                                       "piggybacks=cache,trace,sync,extsync;status=1",
-                                      "acceptVersion=315;fieldVersion=7", "acceptVersion=318"};
+                                      "acceptVersion=315;fieldVersion=7", "acceptVersion=318",
+                                      "charset=WE8MSWIN1252;ncharset=UTF8"};
     for (const char *variation : variations)
         QTest::newRow(qPrintable(QStringLiteral("sessions by user, 1000 sessions, %1").arg(QLatin1String(variation))))
             << thousand << QStringLiteral("sessions=1000;") + QLatin1String(variation);

@@ -196,7 +196,7 @@ void tst_ThinSession::viewsMatchTheClientLibrary()
 
 // Real servers vary their answers (bit vectors, long values in chunks, small
 // packets, piggybacks, status messages, CONTROL packets, older ACCEPT and
-// field versions): the four views read under each equal, cell for cell,
+// field versions, other character sets): the four views read under each equal, cell for cell,
 // those read from the plain stand-in server, over made-up sessions enough
 // for fetches after the execute. Over 30000 of them, hundreds of fetch
 // answers start with a bit vector.
@@ -213,6 +213,7 @@ void tst_ThinSession::viewsUnderServerVariations_data()
     QTest::newRow("ACCEPT 315, field version 12.1") << "acceptVersion=315;fieldVersion=7" << 1000;
     QTest::newRow("ACCEPT 318") << "acceptVersion=318" << 1000;
     QTest::newRow("field version 11.2") << "fieldVersion=6" << 1000;
+    QTest::newRow("WE8MSWIN1252 database, UTF8 national") << "charset=WE8MSWIN1252;ncharset=UTF8" << 1000;
     // What an 11.2 server answers: its ACCEPT version, 2-byte lengths, its
     // field version and the 11g verifier; the real thin clients refuse it.
     QTest::newRow("11.2 server") << "acceptVersion=314;fieldVersion=6;verifier=11g" << 1000;
