@@ -55,6 +55,16 @@ QString tst_python_thin_client::runClient(const QString &scenario, const ThinSer
     return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
 }
 
+// The sessions-by-user case over `sessions` made-up sessions.
+static QJsonObject sessionsByUser(std::size_t sessions)
+{
+    for (const QJsonValue &answer : sampleAnswers(sessions)) {
+        if (answer[QStringLiteral("name")] == QStringLiteral("sessions by user"))
+            return answer.toObject();
+    }
+    return {};
+}
+
 void tst_python_thin_client::sampleDatabaseAsRead_data()
 {
     QTest::addColumn<QJsonObject>("expected");
@@ -64,21 +74,13 @@ void tst_python_thin_client::sampleDatabaseAsRead_data()
         QTest::newRow(qPrintable(answer[QStringLiteral("name")].toString())) << answer.toObject() << QString();
     // Enough rows for more than 255 fetches of 100: the call sequence number
     // wraps the way python-oracledb wraps it, 255 to 1.
-    QJsonObject many;
-    for (const QJsonValue &answer : sampleAnswers(30000)) {
-        if (answer[QStringLiteral("name")] == QStringLiteral("sessions by user"))
-            many = answer.toObject();
-    }
+    const QJsonObject many = sessionsByUser(30000);
     QTest::newRow("sessions by user, 30000 made-up sessions") << many << QStringLiteral("sessions=30000");
     QTest::newRow("sessions by user, 30000 made-up sessions, bit vectors")
         << many << QStringLiteral("sessions=30000;bitVectors=1");
     // As real servers vary their answers (tests/standin/ServerVariations.h),
     // over a statement of text columns only.
-    QJsonObject thousand;
-    for (const QJsonValue &answer : sampleAnswers(1000)) {
-        if (answer[QStringLiteral("name")] == QStringLiteral("sessions by user"))
-            thousand = answer.toObject();
-    }
+    const QJsonObject thousand = sessionsByUser(1000);
     const char *const variations[] = {"longValues=chunked;sdu=2560",
                                       "piggybacks=cache,trace,sync,extsync;status=1",
                                       "acceptVersion=315;fieldVersion=7", "acceptVersion=318",

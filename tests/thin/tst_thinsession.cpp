@@ -64,6 +64,25 @@ LogonSettings thinLogon(const QString &database, const QString &user = QStringLi
     return settings;
 }
 
+// Same fields, same cells, byte for byte; a failure is the caller's test's.
+void compareResults(const QueryResult &actual, const QueryResult &expected)
+{
+    QCOMPARE(actual.fields.size(), expected.fields.size());
+    for (qsizetype field = 0; field < expected.fields.size(); ++field) {
+        QCOMPARE(actual.fields[field].name, expected.fields[field].name);
+        QCOMPARE(actual.fields[field].type, expected.fields[field].type);
+        QCOMPARE(actual.fields[field].kind, expected.fields[field].kind);
+    }
+    QCOMPARE(actual.rowCount(), expected.rowCount());
+    QVERIFY(actual.rowCount() > 0);
+    for (std::size_t column = 0; column < expected.columns.size(); ++column) {
+        for (qsizetype row = 0; row < expected.rowCount(); ++row) {
+            QCOMPARE(actual.columns[column].isNull(std::size_t(row)), expected.columns[column].isNull(std::size_t(row)));
+            QCOMPARE(actual.columns[column].bytes(std::size_t(row)), expected.columns[column].bytes(std::size_t(row)));
+        }
+    }
+}
+
 // Breaks the running call from another thread once the server logged `event`.
 class Breaker
 {
@@ -169,22 +188,9 @@ void tst_ThinSession::viewsMatchTheClientLibrary()
         const QByteArray statement = statementOf(*view);
         const QueryResult expected = library.run(statement);
         const QueryResult actual = thin.run(statement);
-        QCOMPARE(actual.fields.size(), expected.fields.size());
-        for (qsizetype field = 0; field < expected.fields.size(); ++field) {
-            QCOMPARE(actual.fields[field].name, expected.fields[field].name);
-            QCOMPARE(actual.fields[field].type, expected.fields[field].type);
-            QCOMPARE(actual.fields[field].kind, expected.fields[field].kind);
-        }
-        QCOMPARE(actual.rowCount(), expected.rowCount());
-        QVERIFY(actual.rowCount() > 0);
-        for (std::size_t column = 0; column < expected.columns.size(); ++column) {
-            for (qsizetype row = 0; row < expected.rowCount(); ++row) {
-                QCOMPARE(actual.columns[column].isNull(std::size_t(row)),
-                         expected.columns[column].isNull(std::size_t(row)));
-                QCOMPARE(actual.columns[column].bytes(std::size_t(row)),
-                         expected.columns[column].bytes(std::size_t(row)));
-            }
-        }
+        compareResults(actual, expected);
+        if (QTest::currentTestFailed())
+            return;
     }
     thin.close();
     library.close();
@@ -236,21 +242,9 @@ void tst_ThinSession::viewsUnderServerVariations()
         const QByteArray statement = statementOf(*view);
         const QueryResult expected = plain.run(statement);
         const QueryResult actual = varied.run(statement);
-        QCOMPARE(actual.fields.size(), expected.fields.size());
-        for (qsizetype field = 0; field < expected.fields.size(); ++field) {
-            QCOMPARE(actual.fields[field].name, expected.fields[field].name);
-            QCOMPARE(actual.fields[field].type, expected.fields[field].type);
-        }
-        QCOMPARE(actual.rowCount(), expected.rowCount());
-        QVERIFY(actual.rowCount() > 0);
-        for (std::size_t column = 0; column < expected.columns.size(); ++column) {
-            for (qsizetype row = 0; row < expected.rowCount(); ++row) {
-                QCOMPARE(actual.columns[column].isNull(std::size_t(row)),
-                         expected.columns[column].isNull(std::size_t(row)));
-                QCOMPARE(actual.columns[column].bytes(std::size_t(row)),
-                         expected.columns[column].bytes(std::size_t(row)));
-            }
-        }
+        compareResults(actual, expected);
+        if (QTest::currentTestFailed())
+            return;
     }
     varied.close();
     plain.close();
