@@ -168,6 +168,8 @@ private slots:
     void requestsOutOfOrderCloseTheConnection();
     void unknownServicesAreRefused_data();
     void unknownServicesAreRefused();
+    void acceptGrantsWhatTheFaultsSay_data();
+    void acceptGrantsWhatTheFaultsSay();
     void faultTextsThatDoNotParseStopTheServer_data();
     void faultTextsThatDoNotParseStopTheServer();
 };
@@ -261,6 +263,38 @@ void tst_thinserver::unknownServicesAreRefused()
     QVERIFY(server.waitFor(QStringLiteral("refuse %1").arg(code)));
 }
 
+// The ACCEPT's version and SDU are the faults' where they are lower than the
+// client's, as an older or smaller-configured server grants them.
+void tst_thinserver::acceptGrantsWhatTheFaultsSay_data()
+{
+    QTest::addColumn<QString>("faults");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("sdu");
+
+    QTest::newRow("as the client asks") << "" << int(ns::ourVersion) << int(ns::defaultSdu);
+    QTest::newRow("11.2's version") << "acceptVersion=314" << 314 << int(ns::defaultSdu);
+    QTest::newRow("12.1's version") << "acceptVersion=315" << 315 << int(ns::defaultSdu);
+    QTest::newRow("18c's version, with flags") << "acceptVersion=318" << 318 << int(ns::defaultSdu);
+    QTest::newRow("SDU 2048") << "sdu=2048" << int(ns::ourVersion) << 2048;
+    QTest::newRow("SDU above the client's") << "sdu=65535" << int(ns::ourVersion) << int(ns::defaultSdu);
+}
+
+void tst_thinserver::acceptGrantsWhatTheFaultsSay()
+{
+    QFETCH(QString, faults);
+    QFETCH(int, version);
+    QFETCH(int, sdu);
+
+    const ThinServer server(faults);
+    QVERIFY(server.port() != 0);
+    RawClient client(server.port());
+    QVERIFY(client.connected());
+    client.send(connectPacket(torvelan));
+    const ns::AcceptReply accept = ns::parseAccept(client.readPacket(ns::LengthWidth::Short));
+    QCOMPARE(int(accept.version), version);
+    QCOMPARE(int(accept.sdu), sdu);
+}
+
 void tst_thinserver::faultTextsThatDoNotParseStopTheServer_data()
 {
     QTest::addColumn<QString>("faults");
@@ -271,6 +305,14 @@ void tst_thinserver::faultTextsThatDoNotParseStopTheServer_data()
     QTest::newRow("describe type without a number") << "describeType:v$datafile=clob";
     QTest::newRow("unknown verifier") << "verifier=10g";
     QTest::newRow("refuse without a code") << "refuse=";
+    QTest::newRow("ACCEPT version no server sends") << "acceptVersion=316";
+    QTest::newRow("SDU below the least") << "sdu=100";
+    QTest::newRow("field version above 12.2") << "fieldVersion=24";
+    QTest::newRow("unknown piggyback") << "piggybacks=ltxid,bogus";
+    QTest::newRow("unknown character set") << "charset=KOI8R";
+    QTest::newRow("national character set of the database's kind") << "ncharset=WE8MSWIN1252";
+    QTest::newRow("server break without its rows") << "serverBreak:v$session=1013";
+    QTest::newRow("no reset after a break") << "breakResets=0";
 }
 
 void tst_thinserver::faultTextsThatDoNotParseStopTheServer()
