@@ -1,7 +1,11 @@
+// Defaults as the client library has them: a DESCRIPTION_LIST balances its
+// descriptions and fails over between them; a DESCRIPTION or ADDRESS_LIST
+// fails over between its addresses and does not balance them.
 #include "ConnectTarget.h"
 
+#include "EasyConnectText.h"
 #include "Failure.h"
-#include "NameValueText.h"
+#include "SqlNetFile.h"
 #include "ThinFailure.h"
 #include "ThinTexts.h"
 #include "TnsNamesFile.h"
@@ -24,6 +28,10 @@ const QRegularExpression hostPattern(QStringLiteral("^[A-Za-z0-9._:%-]+$"));
 const QRegularExpression namePattern(QStringLiteral("^[A-Za-z0-9._$#-]+$"));
 // The CID is information for the listener's log; other characters become '_'.
 const QRegularExpression cidUnsafe(QStringLiteral("[^A-Za-z0-9._@+/-]"));
+
+// However a descriptor is written, no more than these are tried.
+constexpr qsizetype mostDescriptions = 16;
+constexpr qsizetype mostAddresses = 32;
 
 // Worded as every failure of the thin path: "SQL Error: ORA-nnnnn: ...".
 [[noreturn]] void fail(const QString &message)
@@ -70,9 +78,9 @@ void checkName(const QString &what, const QString &value, const TextSource &sour
         source.malformed(ThinTexts::badName(what, value));
 }
 
-// The connect data as a ConnectTarget holds it, checked.
-void setConnectData(ConnectTarget &target, const QString &service, const QString &sid, const QString &server,
-                    const QString &instance, const TextSource &source)
+// The connect data as a description holds it, checked.
+void setConnectData(ConnectDescription &description, const QString &service, const QString &sid,
+                    const QString &server, const QString &instance, const TextSource &source)
 {
     if (!service.isEmpty() && !sid.isEmpty())
         source.malformed(ThinTexts::serviceAndSid());
@@ -82,64 +90,101 @@ void setConnectData(ConnectTarget &target, const QString &service, const QString
     const QString upperServer = server.toUpper();
     if (!server.isEmpty() && upperServer != u"DEDICATED" && upperServer != u"SHARED" && upperServer != u"POOLED")
         source.malformed(ThinTexts::badServer(server));
-    target.serviceName = service;
-    target.sid = sid;
-    target.server = upperServer;
-    target.instanceName = instance;
+    description.serviceName = service;
+    description.sid = sid;
+    description.server = upperServer;
+    description.instanceName = instance;
 }
 
-// Up to the first of `stops` (or the end), advancing `at` to it.
-QString readUpTo(const QString &text, qsizetype &at, QStringView stops)
+// ON/YES/TRUE or OFF/NO/FALSE, in any case.
+bool switchOf(const QString &name, const QString &value, const TextSource &source)
 {
-    const qsizetype start = at;
-    while (at < text.size() && !stops.contains(text[at]))
-        ++at;
-    return text.mid(start, at - start);
+    const QString word = value.trimmed().toLower();
+    if (word == u"on" || word == u"yes" || word == u"true")
+        return true;
+    if (word == u"off" || word == u"no" || word == u"false")
+        return false;
+    source.malformed(ThinTexts::badSwitch(name, value));
 }
 
-// [tcp://][//]host[:port][/service][:server][/instance]
+void setTiming(ConnectTiming &timing, const QString &name, const QString &value, const TextSource &source)
+{
+    QString problem;
+    timing.set(name, value, &problem);
+    if (!problem.isEmpty())
+        source.malformed(problem);
+}
+
+qsizetype countAddresses(const AddressNode &node)
+{
+    qsizetype count = node.address ? 1 : 0;
+    for (const AddressNode &child : node.children)
+        count += countAddresses(child);
+    return count;
+}
+
+const ListenerAddress &firstIn(const AddressNode &node)
+{
+    if (node.address)
+        return *node.address;
+    return firstIn(node.children.front());
+}
+
+// `node`'s addresses in the order to try, appended to `order`.
+void addressOrder(const AddressNode &node, QRandomGenerator &random, QList<ListenerAddress> &order)
+{
+    if (node.address) {
+        order.append(*node.address);
+        return;
+    }
+    QList<const AddressNode *> children;
+    for (const AddressNode &child : node.children)
+        children.append(&child);
+    if (node.loadBalance)
+        std::shuffle(children.begin(), children.end(), random);
+    if (!node.failover && !children.isEmpty())
+        children.resize(1);
+    for (const AddressNode *child : children)
+        addressOrder(*child, random, order);
+}
+
+// [tcp://][//]host[:port][,host[:port]...][/service[:server][/instance]][?parameters]
 ConnectTarget fromEasyConnect(const QString &text, const TextSource &source)
 {
-    QString rest = text;
-    if (startsWith(rest, "tcps://"))
+    if (startsWith(text, "tcps://"))
         fail(ThinTexts::tcpsNotSupported());
-    if (startsWith(rest, "tcp://"))
-        rest.remove(0, 6);
-    else if (rest.startsWith(u"//"))
-        rest.remove(0, 2);
+    QString problem;
+    const std::optional<EasyConnectText> parsed = parseEasyConnect(text, &problem);
+    if (!parsed)
+        source.malformed(problem);
+    if (parsed->hosts.size() > mostAddresses)
+        source.malformed(ThinTexts::tooManyAddresses(mostAddresses));
 
-    qsizetype at = 0;
-    ListenerAddress address;
-    if (rest.startsWith(u'[')) {
-        const qsizetype close = rest.indexOf(u']');
-        if (close < 0)
-            source.malformed(ThinTexts::expectedAt(QStringLiteral("«]»"), text.size()));
-        address.host = rest.mid(1, close - 1);
-        at = close + 1;
-    } else {
-        address.host = readUpTo(rest, at, u":/");
+    ConnectDescription description;
+    for (const EasyConnectText::Host &host : parsed->hosts) {
+        ListenerAddress address;
+        address.host = host.host;
+        if (!hostPattern.match(address.host).hasMatch())
+            source.malformed(ThinTexts::badHost(address.host));
+        if (!host.port.isEmpty()) {
+            if (const QString portFault = portProblem(host.port, &address.port); !portFault.isEmpty())
+                source.malformed(portFault);
+        }
+        description.addresses.children.append(AddressNode{address, {}});
     }
-    if (!hostPattern.match(address.host).hasMatch())
-        source.malformed(ThinTexts::badHost(address.host));
-    if (at < rest.size() && rest[at] == u':') {
-        const QString port = readUpTo(rest, ++at, u"/");
-        if (const QString problem = portProblem(port, &address.port); !problem.isEmpty())
+    for (const auto &[name, value] : parsed->parameters) {
+        if (name.compare(u"failover", Qt::CaseInsensitive) == 0)
+            description.addresses.failover = switchOf(name, value, source);
+        else if (name.compare(u"load_balance", Qt::CaseInsensitive) == 0)
+            description.addresses.loadBalance = switchOf(name, value, source);
+        else if (!description.timing.set(name, value, &problem))
+            fail(ThinTexts::unknownEasyConnectParameter(source.file.isEmpty() ? source.typed : source.alias, name));
+        else if (!problem.isEmpty())
             source.malformed(problem);
     }
-    QString service, server, instance;
-    if (at < rest.size() && rest[at] == u'/') {
-        service = readUpTo(rest, ++at, u":/");
-        if (at < rest.size() && rest[at] == u':')
-            server = readUpTo(rest, ++at, u"/");
-        if (at < rest.size() && rest[at] == u'/')
-            instance = readUpTo(rest, ++at, u"");
-    }
-    if (at < rest.size())
-        source.malformed(ThinTexts::expectedAt(ThinTexts::endOfText(), text.size() - rest.size() + at));
-
+    setConnectData(description, parsed->service, QString(), parsed->server, parsed->instance, source);
     ConnectTarget target;
-    target.addresses.append(address);
-    setConnectData(target, service, QString(), server, instance, source);
+    target.descriptions.append(description);
     return target;
 }
 
@@ -166,15 +211,25 @@ ListenerAddress addressOf(const NameValue &node)
     return address;
 }
 
-// Every ADDRESS under `node`, ADDRESS_LISTs opened in place, in the written order.
-void collectAddresses(const NameValue &node, QList<ListenerAddress> &addresses)
+// `list` (a DESCRIPTION or an ADDRESS_LIST) as an address list: its
+// ADDRESSes and ADDRESS_LISTs in the written order, and its own
+// LOAD_BALANCE and FAILOVER.
+AddressNode addressListOf(const NameValue &list, const TextSource &source)
 {
-    for (const NameValue &child : node.children) {
+    AddressNode node;
+    for (const NameValue &child : list.children) {
         if (child.isNamed(u"ADDRESS"))
-            addresses.append(addressOf(child));
+            node.children.append(AddressNode{addressOf(child), {}});
         else if (child.isNamed(u"ADDRESS_LIST"))
-            collectAddresses(child, addresses);
+            node.children.append(addressListOf(child, source));
+        else if (child.isNamed(u"LOAD_BALANCE"))
+            node.loadBalance = switchOf(child.name, child.value, source);
+        else if (child.isNamed(u"FAILOVER"))
+            node.failover = switchOf(child.name, child.value, source);
     }
+    // An empty ADDRESS_LIST adds no address to try.
+    node.children.removeIf([](const AddressNode &child) { return !child.address && child.children.isEmpty(); });
+    return node;
 }
 
 QString valueOf(const NameValue *node, QStringView name)
@@ -183,24 +238,54 @@ QString valueOf(const NameValue *node, QStringView name)
     return child ? child->value : QString();
 }
 
+ConnectDescription descriptionOf(const NameValue &root, const TextSource &source)
+{
+    ConnectDescription description;
+    description.addresses = addressListOf(root, source);
+    const qsizetype addresses = countAddresses(description.addresses);
+    if (addresses == 0)
+        fail(ThinTexts::noAddress());
+    if (addresses > mostAddresses)
+        source.malformed(ThinTexts::tooManyAddresses(mostAddresses));
+    for (const NameValue &child : root.children) {
+        if (child.children.isEmpty())
+            setTiming(description.timing, child.name, child.value, source);
+        if (child.isNamed(u"SOURCE_ROUTE") && switchOf(child.name, child.value, source))
+            description.sourceRoute = root;
+    }
+    const NameValue *data = root.child(u"CONNECT_DATA");
+    setConnectData(description, valueOf(data, u"SERVICE_NAME"), valueOf(data, u"SID"), valueOf(data, u"SERVER"),
+                   valueOf(data, u"INSTANCE_NAME"), source);
+    return description;
+}
+
 ConnectTarget fromDescriptor(const QString &text, const TextSource &source)
 {
     QString problem;
     const std::optional<NameValue> root = parseNameValue(text, &problem);
     if (!root)
         source.malformed(problem);
-    if (root->isNamed(u"DESCRIPTION_LIST"))
-        fail(ThinTexts::descriptionListNotSupported());
-    if (!root->isNamed(u"DESCRIPTION"))
-        source.malformed(ThinTexts::notADescription(root->name));
-
     ConnectTarget target;
-    collectAddresses(*root, target.addresses);
-    if (target.addresses.isEmpty())
+    if (root->isNamed(u"DESCRIPTION")) {
+        target.descriptions.append(descriptionOf(*root, source));
+        return target;
+    }
+    if (!root->isNamed(u"DESCRIPTION_LIST"))
+        source.malformed(ThinTexts::notADescription(root->name));
+    target.loadBalance = true;
+    for (const NameValue &child : root->children) {
+        if (child.isNamed(u"DESCRIPTION")) {
+            if (target.descriptions.size() == mostDescriptions)
+                source.malformed(ThinTexts::tooManyDescriptions(mostDescriptions));
+            target.descriptions.append(descriptionOf(child, source));
+        } else if (child.isNamed(u"LOAD_BALANCE")) {
+            target.loadBalance = switchOf(child.name, child.value, source);
+        } else if (child.isNamed(u"FAILOVER")) {
+            target.failover = switchOf(child.name, child.value, source);
+        }
+    }
+    if (target.descriptions.isEmpty())
         fail(ThinTexts::noAddress());
-    const NameValue *data = root->child(u"CONNECT_DATA");
-    setConnectData(target, valueOf(data, u"SERVICE_NAME"), valueOf(data, u"SID"), valueOf(data, u"SERVER"),
-                   valueOf(data, u"INSTANCE_NAME"), source);
     return target;
 }
 
@@ -212,8 +297,13 @@ ConnectTarget fromText(const QString &text, const TextSource &source)
 }
 
 // An alias of tnsnames.ora: TNS_ADMIN's file first, then ORACLE_HOME's.
-ConnectTarget fromAlias(const QString &alias, const ConnectEnvironment &environment)
+// A name without a domain takes sqlnet.ora's default one, as the client
+// library looks it up.
+ConnectTarget fromAlias(const QString &name, const ConnectEnvironment &environment, const SqlNetSettings &settings)
 {
+    const QString alias = name.contains(u'.') || settings.defaultDomain.isEmpty()
+        ? name
+        : name + u'.' + settings.defaultDomain;
     QStringList files;
     if (!environment.tnsAdmin.isEmpty())
         files.append(QDir(environment.tnsAdmin).filePath(QStringLiteral("tnsnames.ora")));
@@ -227,11 +317,16 @@ ConnectTarget fromAlias(const QString &alias, const ConnectEnvironment &environm
     fail(ThinTexts::aliasNotFound(alias, searched));
 }
 
-// A value that holds '#' is quoted: unquoted, a reader of the descriptor
-// would take it for the start of a comment.
-QString descriptorValue(const QString &value)
+// Most attempts the target can make, whatever the shuffles pick: every
+// address of every description in every pass.
+qsizetype attemptBound(const ConnectTarget &target)
 {
-    return value.contains(u'#') ? u'"' + value + u'"' : value;
+    qsizetype bound = 0;
+    for (const ConnectDescription &description : target.descriptions) {
+        const qsizetype addresses = description.sourceRoute ? 1 : countAddresses(description.addresses);
+        bound += addresses * (1 + description.timing.retryCount.value_or(0));
+    }
+    return bound;
 }
 
 QString cidValue(QString value)
@@ -255,19 +350,72 @@ ConnectEnvironment ConnectEnvironment::current()
                               operatingSystemUser()};
 }
 
-QByteArray ConnectTarget::descriptorFor(const ListenerAddress &address) const
+QList<ConnectTarget::Attempt> ConnectTarget::attempts(QRandomGenerator &random) const
 {
-    QString connectData = sid.isEmpty() ? QStringLiteral("(SERVICE_NAME=%1)").arg(descriptorValue(serviceName))
-                                        : QStringLiteral("(SID=%1)").arg(descriptorValue(sid));
-    if (!server.isEmpty())
-        connectData += QStringLiteral("(SERVER=%1)").arg(server);
-    if (!instanceName.isEmpty())
-        connectData += QStringLiteral("(INSTANCE_NAME=%1)").arg(descriptorValue(instanceName));
-    connectData += QStringLiteral("(CID=(PROGRAM=%1)(HOST=%2)(USER=%3))")
-                       .arg(cidValue(program), cidValue(machine), cidValue(osUser));
-    return QStringLiteral("(DESCRIPTION=(ADDRESS=(PROTOCOL=tcp)(HOST=%1)(PORT=%2))(CONNECT_DATA=%3))")
-        .arg(address.host, QString::number(address.port), connectData)
-        .toUtf8();
+    QList<qsizetype> order;
+    for (qsizetype index = 0; index < descriptions.size(); ++index)
+        order.append(index);
+    if (loadBalance)
+        std::shuffle(order.begin(), order.end(), random);
+    if (!failover)
+        order.resize(1);
+    QList<Attempt> made;
+    for (const qsizetype index : order) {
+        const ConnectDescription &description = descriptions[index];
+        QList<ListenerAddress> addresses;
+        if (description.sourceRoute)
+            addresses.append(firstIn(description.addresses));
+        else
+            addressOrder(description.addresses, random, addresses);
+        const int passes = 1 + description.timing.retryCount.value_or(0);
+        for (int pass = 0; pass < passes; ++pass) {
+            for (const ListenerAddress &address : addresses) {
+                if (made.size() < mostAttempts)
+                    made.append(Attempt{index, address, pass});
+            }
+        }
+    }
+    return made;
+}
+
+const ListenerAddress &ConnectTarget::firstAddress() const
+{
+    return firstIn(descriptions.front().addresses);
+}
+
+QByteArray ConnectTarget::descriptorFor(const ConnectDescription &description, const ListenerAddress &address) const
+{
+    NameValue cid{QStringLiteral("CID"), {}, {}};
+    cid.children = {NameValue{QStringLiteral("PROGRAM"), cidValue(program), {}},
+                    NameValue{QStringLiteral("HOST"), cidValue(machine), {}},
+                    NameValue{QStringLiteral("USER"), cidValue(osUser), {}}};
+    if (description.sourceRoute) {
+        NameValue routed = *description.sourceRoute;
+        auto data = std::find_if(routed.children.begin(), routed.children.end(),
+                                 [](const NameValue &child) { return child.isNamed(u"CONNECT_DATA"); });
+        if (data == routed.children.end())
+            data = routed.children.insert(routed.children.end(), NameValue{QStringLiteral("CONNECT_DATA"), {}, {}});
+        data->value.clear();
+        data->children.removeIf([](const NameValue &child) { return child.isNamed(u"CID"); });
+        data->children.append(cid);
+        return writeNameValue(routed).toUtf8();
+    }
+    NameValue data{QStringLiteral("CONNECT_DATA"), {}, {}};
+    if (description.sid.isEmpty())
+        data.children.append(NameValue{QStringLiteral("SERVICE_NAME"), description.serviceName, {}});
+    else
+        data.children.append(NameValue{QStringLiteral("SID"), description.sid, {}});
+    if (!description.server.isEmpty())
+        data.children.append(NameValue{QStringLiteral("SERVER"), description.server, {}});
+    if (!description.instanceName.isEmpty())
+        data.children.append(NameValue{QStringLiteral("INSTANCE_NAME"), description.instanceName, {}});
+    data.children.append(cid);
+    NameValue written{QStringLiteral("ADDRESS"), {}, {}};
+    written.children = {NameValue{QStringLiteral("PROTOCOL"), QStringLiteral("tcp"), {}},
+                        NameValue{QStringLiteral("HOST"), address.host, {}},
+                        NameValue{QStringLiteral("PORT"), QString::number(address.port), {}}};
+    NameValue root{QStringLiteral("DESCRIPTION"), {}, {written, data}};
+    return writeNameValue(root).toUtf8();
 }
 
 ConnectTarget resolveConnectTarget(const QString &text, const ConnectEnvironment &environment)
@@ -275,11 +423,22 @@ ConnectTarget resolveConnectTarget(const QString &text, const ConnectEnvironment
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         fail(ThinTexts::emptyConnectText());
+    QStringList sqlNetFiles;
+    if (!environment.tnsAdmin.isEmpty())
+        sqlNetFiles.append(QDir(environment.tnsAdmin).filePath(QStringLiteral("sqlnet.ora")));
+    if (!environment.oracleHome.isEmpty())
+        sqlNetFiles.append(QDir(environment.oracleHome).filePath(QStringLiteral("network/admin/sqlnet.ora")));
+    const SqlNetSettings settings = readSqlNetSettings(sqlNetFiles);
     // A bare name is an alias, as the client library's default naming order
     // (tnsnames.ora before Easy Connect) has it; a host alone would need ":port".
-    const bool easyConnectOrDescriptor = trimmed.startsWith(u'(') || trimmed.contains(u':') || trimmed.contains(u'/');
-    ConnectTarget target = easyConnectOrDescriptor ? fromText(trimmed, TextSource{trimmed, {}, {}})
-                                                   : fromAlias(trimmed, environment);
+    const bool easyConnectOrDescriptor = trimmed.startsWith(u'(') || trimmed.contains(u':') || trimmed.contains(u'/')
+        || trimmed.contains(u',') || trimmed.contains(u'?');
+    const TextSource typed{trimmed, {}, {}};
+    ConnectTarget target = easyConnectOrDescriptor ? fromText(trimmed, typed) : fromAlias(trimmed, environment, settings);
+    for (ConnectDescription &description : target.descriptions)
+        description.timing.fillFrom(settings.timing);
+    if (attemptBound(target) > ConnectTarget::mostAttempts)
+        fail(ThinTexts::tooManyAttempts(trimmed, attemptBound(target), ConnectTarget::mostAttempts));
     target.program = environment.program;
     target.machine = environment.machine;
     target.osUser = environment.osUser;

@@ -2,6 +2,8 @@
 
 #include "ThinTexts.h"
 
+#include <algorithm>
+
 namespace {
 
 // The thin driver and the listener stop at the same depth; deeper nesting is
@@ -131,6 +133,30 @@ private:
     qsizetype m_at = 0;
 };
 
+bool writtenBare(const QString &literal)
+{
+    return std::all_of(literal.begin(), literal.end(), [](QChar c) {
+        return (c.unicode() < 0x80 && c.isLetterOrNumber()) || QStringView(u"._-/:@%$+*").contains(c);
+    });
+}
+
+QString writtenLiteral(const QString &literal)
+{
+    if (writtenBare(literal)) // an empty one too: "(SERVICE_NAME=)" reads back empty
+        return literal;
+    if (!literal.contains(u'"'))
+        return u'"' + literal + u'"';
+    if (!literal.contains(u'\''))
+        return u'\'' + literal + u'\'';
+    QString escaped;
+    for (const QChar c : literal) {
+        if (isDelimiter(c) || c.isSpace() || c == u'\\' || c == u'"' || c == u'\'' || c == u'#')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 } // namespace
 
 const NameValue *NameValue::child(QStringView childName) const
@@ -149,4 +175,14 @@ std::optional<NameValue> parseNameValue(QStringView text, QString *problem)
     if (!pair && problem)
         *problem = reader.problem;
     return pair;
+}
+
+QString writeNameValue(const NameValue &pair)
+{
+    QString text = u'(' + writtenLiteral(pair.name) + u'=';
+    if (pair.children.isEmpty())
+        text += writtenLiteral(pair.value);
+    for (const NameValue &child : pair.children)
+        text += writeNameValue(child);
+    return text + u')';
 }

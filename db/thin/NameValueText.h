@@ -25,3 +25,10 @@ struct NameValue
 // Nothing, with `problem` saying where the reading stopped, when the text is
 // not one well-formed pair.
 std::optional<NameValue> parseNameValue(QStringView text, QString *problem);
+
+// `pair` as descriptor text that parseNameValue() reads back as the same
+// pair: a name or value of letters, digits and "._-/:@%$+*" is written as
+// it is, any other in quotes (or, holding both kinds of quote, with each
+// character that would end it escaped), so that no value can add or close
+// a parameter.
+QString writeNameValue(const NameValue &pair);

@@ -1,4 +1,4 @@
-// A REFUSE or a failed address moves on to the next address of the target,
+// A REFUSE or a failed address moves on to the next attempt of the target,
 // as the client library's address lists do; the last failure is the one
 // shown. A server without "no services" in its ACCEPT gets the network
 // services negotiation with nothing offered: it goes on in the clear unless
@@ -8,6 +8,7 @@
 
 #include "DbLogging.h"
 #include "NetworkServices.h"
+#include "SqlError.h"
 #include "ThinFailure.h"
 #include "ThinTexts.h"
 #include "WireError.h"
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <algorithm>
+#include <poll.h>
 
 namespace ns = thinwire::ns;
 
@@ -23,6 +25,9 @@ namespace {
 using Clock = NetChannel::Clock;
 
 constexpr int maximumRedirects = 2;
+// Between RETRY_COUNT's passes when the description gives no RETRY_DELAY, as
+// the client library waits.
+constexpr NetChannel::Milliseconds defaultRetryDelay{1000};
 constexpr int maximumResends = 3;
 // With no deadline of its own, a packet that has begun is whole within this
 // time of its first byte: the link's time, not the server's work.
@@ -77,7 +82,7 @@ std::string carriedData(NetChannel::PacketReader &reader, std::string data, bool
 
 // The listener a REDIRECT names, as a target with the first target's service.
 // A text that names none is the listener's fault, and its message says so.
-ListenerAddress redirectedAddress(const ns::Redirect &redirect, const ConnectTarget &original,
+ListenerAddress redirectedAddress(const ns::Redirect &redirect, const ConnectDescription &original,
                                   const ListenerAddress &from, std::string &connectData)
 {
     const QString address = QString::fromUtf8(redirect.data);
@@ -89,7 +94,7 @@ ListenerAddress redirectedAddress(const ns::Redirect &redirect, const ConnectTar
         const QString text = named.startsWith(QLatin1String("(DESCRIPTION"), Qt::CaseInsensitive)
             ? named
             : QStringLiteral("(DESCRIPTION=%1(CONNECT_DATA=%2))").arg(named, service);
-        const ListenerAddress next = resolveConnectTarget(text, ConnectEnvironment::current()).addresses.front();
+        const ListenerAddress next = resolveConnectTarget(text, ConnectEnvironment::current()).firstAddress();
         if (!where.connectData.empty())
             connectData = where.connectData;
         return next;
@@ -124,15 +129,51 @@ void negotiateServices(TcpLink &link, NetChannel::PacketReader &reader, const ns
     }
 }
 
-Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, NetChannel::Milliseconds timeout,
-                  const std::shared_ptr<Interrupt> &interrupt)
+// How long one address is given: the whole exchange, and its TCP connect.
+struct Limits
+{
+    NetChannel::Milliseconds connect;
+    NetChannel::Milliseconds transport;
+    int expireMinutes = 0;
+};
+
+Limits limitsFor(const ConnectDescription &description, NetChannel::Milliseconds sessionTimeout)
+{
+    const ConnectTiming &timing = description.timing;
+    Limits limits;
+    limits.connect = timing.connectTimeout.value_or(sessionTimeout);
+    limits.transport = std::min(timing.transportConnectTimeout.value_or(limits.connect), limits.connect);
+    limits.expireMinutes = timing.expireMinutes.value_or(0);
+    return limits;
+}
+
+// RETRY_DELAY between two passes; the cancel ends it at once.
+void waitBeforePass(NetChannel::Milliseconds delay, const Interrupt *interrupt)
+{
+    const Clock::time_point until = Clock::now() + delay;
+    for (Clock::time_point now = Clock::now(); now < until; now = Clock::now()) {
+        if (interrupt && interrupt->raised())
+            throw cancelledByUser();
+        pollfd waiting{interrupt ? interrupt->descriptor() : -1, POLLIN, 0};
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        ::poll(&waiting, 1, int(left));
+    }
+    if (interrupt && interrupt->raised())
+        throw cancelledByUser();
+}
+
+Outcome connectTo(const ConnectTarget &target, const ConnectDescription &description, const ListenerAddress &first,
+                  const Limits &limits, const std::shared_ptr<Interrupt> &interrupt)
 {
     ListenerAddress address = first;
-    std::string connectData = target.descriptorFor(address).toStdString();
+    std::string connectData = target.descriptorFor(description, address).toStdString();
     std::uint8_t headerFlags = 0;
     for (int redirects = 0;; ++redirects) {
-        const Clock::time_point deadline = Clock::now() + timeout;
-        auto link = std::make_unique<TcpLink>(address.host, address.port, deadline, interrupt);
+        const Clock::time_point start = Clock::now();
+        const Clock::time_point deadline = start + limits.connect;
+        auto link = std::make_unique<TcpLink>(address.host, address.port, start + limits.transport, interrupt);
+        if (limits.expireMinutes > 0)
+            link->keepAlive(limits.expireMinutes);
         NetChannel::PacketReader reader(*link);
         sendConnect(*link, connectData, headerFlags, deadline);
         std::optional<ns::Redirect> redirect;
@@ -192,7 +233,7 @@ Outcome connectTo(const ConnectTarget &target, const ListenerAddress &first, Net
         if (redirects == maximumRedirects)
             throw thinFailure(ThinTexts::tooManyRedirects());
         const ListenerAddress from = address;
-        address = redirectedAddress(*redirect, target, from, connectData);
+        address = redirectedAddress(*redirect, description, from, connectData);
         qCInfo(dbSql).noquote() << "redirected to" << address.host << address.port;
         headerFlags = ns::headerflag::redirectedConnect;
     }
@@ -244,9 +285,17 @@ std::unique_ptr<NetChannel> NetChannel::open(const ConnectTarget &target, Millis
     // The last address's failure, a Failure or the WireError of a listener
     // that broke the protocol, is the one thrown.
     std::exception_ptr last;
-    for (const ListenerAddress &address : target.addresses) {
+    const QList<ConnectTarget::Attempt> attempts = target.attempts(*QRandomGenerator::global());
+    for (qsizetype index = 0; index < attempts.size(); ++index) {
+        const ConnectTarget::Attempt &attempt = attempts[index];
+        const ConnectDescription &description = target.descriptions[attempt.description];
+        const bool newPass = index == 0 || attempts[index - 1].pass != attempt.pass
+            || attempts[index - 1].description != attempt.description;
+        if (attempt.pass > 0 && newPass)
+            waitBeforePass(description.timing.retryDelay.value_or(defaultRetryDelay), interrupt.get());
+        const ListenerAddress &address = attempt.address;
         try {
-            Outcome outcome = connectTo(target, address, timeout, interrupt);
+            Outcome outcome = connectTo(target, description, address, limitsFor(description, timeout), interrupt);
             qCInfo(dbSql).noquote() << "accepted by" << outcome.address.host << outcome.address.port << "version"
                                     << outcome.accept.version << "SDU" << outcome.accept.sdu;
             return std::unique_ptr<NetChannel>(
@@ -255,7 +304,8 @@ std::unique_ptr<NetChannel> NetChannel::open(const ConnectTarget &target, Millis
             last = std::current_exception();
             if (interrupt && interrupt->raised())
                 throw;
-            qCInfo(dbSql).noquote() << "connect to" << address.host << address.port << "failed:" << failure.what();
+            qCInfo(dbSql).noquote() << "connect to" << address.host << address.port << "(pass" << attempt.pass
+                                    << ") failed:" << failure.what();
         }
     }
     std::rethrow_exception(last);

@@ -25,14 +25,19 @@ public:
     using Milliseconds = TcpLink::Milliseconds;
     static constexpr Clock::time_point never = TcpLink::never;
 
-    // Connects to the target's addresses in order until a listener accepts,
-    // following its redirects and resends (a few of each), all within
-    // `timeout` per address. Throws Failure: the last address's failure when
-    // none accepts, the listener's refusal with its reason, a peer that is
-    // no Oracle listener, the cancel once `interrupt` is raised (which every
-    // wait of the channel watches until setInterrupt(nullptr)), or, when the
-    // server requires native network encryption or integrity (which this
-    // channel does not offer), a text that says to use the client library.
+    // Connects to the target's addresses in the order of its attempts()
+    // (descriptions, load balance, failover, RETRY_COUNT passes RETRY_DELAY
+    // apart) until a listener accepts, following its redirects and resends
+    // (a few of each). Each address has its description's CONNECT_TIMEOUT,
+    // `timeout` when it sets none, for the TCP connect and the exchange up
+    // to the ACCEPT, and TRANSPORT_CONNECT_TIMEOUT, when shorter, for the TCP
+    // connect alone; the accepted link gets the EXPIRE_TIME's keepalive.
+    // Throws Failure: the last address's failure when none accepts, the
+    // listener's refusal with its reason, a peer that is no Oracle listener,
+    // the cancel once `interrupt` is raised (which every wait of the channel,
+    // the retry delays included, watches until setInterrupt(nullptr)), or,
+    // when the server requires native network encryption or integrity (which
+    // this channel does not offer), a text that says to use the client library.
     static std::unique_ptr<NetChannel> open(const ConnectTarget &target, Milliseconds timeout,
                                             std::shared_ptr<Interrupt> interrupt);
 
@@ -41,6 +46,8 @@ public:
 
     // The listener that accepted the connection.
     const ListenerAddress &peer() const { return m_peer; }
+    // The keepalive's idle seconds on the link (TcpLink::keepAliveIdleSeconds).
+    std::optional<int> keepAliveIdleSeconds() const { return m_link->keepAliveIdleSeconds(); }
 
     // The ACCEPT offered an explicit end-of-request message.
     bool endOfRequestOffered() const { return m_endOfRequest; }

@@ -160,6 +160,32 @@ TcpLink::TcpLink(const QString &host, quint16 port, Clock::time_point deadline, 
     throw thinFailure(ThinTexts::noListener(host, port));
 }
 
+void TcpLink::keepAlive(int minutes) noexcept
+{
+    // The probe interval and count the public thin drivers use with EXPIRE_TIME.
+    constexpr int probeInterval = 6;
+    constexpr int probes = 10;
+    constexpr int longestIdle = 32767; // the most TCP_KEEPIDLE takes
+    const int on = 1;
+    const int idle = std::clamp(minutes * 60, 1, longestIdle);
+    ::setsockopt(m_socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPINTVL, &probeInterval, sizeof probeInterval);
+    ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
+std::optional<int> TcpLink::keepAliveIdleSeconds() const
+{
+    int value = 0;
+    socklen_t size = sizeof value;
+    if (::getsockopt(m_socket, SOL_SOCKET, SO_KEEPALIVE, &value, &size) != 0 || value == 0)
+        return std::nullopt;
+    size = sizeof value;
+    if (::getsockopt(m_socket, IPPROTO_TCP, TCP_KEEPIDLE, &value, &size) != 0)
+        return std::nullopt;
+    return value;
+}
+
 TcpLink::~TcpLink()
 {
     close();

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class TcpLink
 {
@@ -41,6 +42,16 @@ public:
     ~TcpLink();
     TcpLink(const TcpLink &) = delete;
     TcpLink &operator=(const TcpLink &) = delete;
+
+    // Has the system probe the peer once the link has been idle `minutes`
+    // (EXPIRE_TIME; a day at most, 9 hours at most as the system takes it),
+    // then every 6 s, and drop the link after 10 unanswered probes, so that
+    // a server gone without a word ends the session instead of leaving it
+    // waiting, and a firewall does not drop an idle session. Worker thread.
+    void keepAlive(int minutes) noexcept;
+    // The idle seconds before the first probe, as the socket reports them;
+    // nothing when keepalive is off.
+    std::optional<int> keepAliveIdleSeconds() const;
 
     // The interrupt every later wait watches; null: none. Worker thread.
     void setInterrupt(std::shared_ptr<Interrupt> interrupt) { m_interrupt = std::move(interrupt); }

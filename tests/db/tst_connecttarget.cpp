@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QSet>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,14 +26,44 @@ using FileSet = QMap<QString, QByteArray>; // file name: makeFile()'s recipe
 
 namespace {
 
-// "host:port" per address, then the connect data, as one comparable text.
+// "host:port" per address of the first pass, then the first description's
+// connect data, as one comparable text.
 QString summary(const ConnectTarget &target)
 {
     QStringList addresses;
-    for (const ListenerAddress &address : target.addresses)
-        addresses.append(QStringLiteral("%1:%2").arg(address.host).arg(address.port));
+    QRandomGenerator random(1);
+    for (const ConnectTarget::Attempt &attempt : target.attempts(random)) {
+        if (attempt.pass == 0)
+            addresses.append(QStringLiteral("%1:%2").arg(attempt.address.host).arg(attempt.address.port));
+    }
+    const ConnectDescription &description = target.descriptions.first();
     return QStringLiteral("%1 service=%2 sid=%3 server=%4 instance=%5")
-        .arg(addresses.join(u' '), target.serviceName, target.sid, target.server, target.instanceName);
+        .arg(addresses.join(u' '), description.serviceName, description.sid, description.server,
+             description.instanceName);
+}
+
+// Every attempt in order, "host:port/service", passes after the first
+// marked "+": with `seed` for the shuffles.
+QString attemptsOf(const ConnectTarget &target, quint32 seed = 1)
+{
+    QStringList attempts;
+    QRandomGenerator random(seed);
+    for (const ConnectTarget::Attempt &attempt : target.attempts(random)) {
+        const ConnectDescription &description = target.descriptions[attempt.description];
+        attempts.append(QStringLiteral("%1%2:%3/%4")
+                            .arg(attempt.pass > 0 ? QStringLiteral("+") : QString(), attempt.address.host)
+                            .arg(attempt.address.port)
+                            .arg(description.sid.isEmpty() ? description.serviceName : description.sid));
+    }
+    return attempts.join(u' ');
+}
+
+// Attempts of one pass, however many the target makes in all.
+qsizetype countOf(const ConnectTarget &target)
+{
+    QRandomGenerator random(1);
+    const QList<ConnectTarget::Attempt> attempts = target.attempts(random);
+    return std::count_if(attempts.begin(), attempts.end(), [](const ConnectTarget::Attempt &a) { return a.pass == 0; });
 }
 
 void writeFile(const QString &path, const QByteArray &contents)
@@ -191,10 +223,14 @@ private slots:
         QFETCH(QString, resolved);
         const ConnectTarget target = resolveConnectTarget(text, m_environment);
         QCOMPARE(summary(target), resolved);
-        for (const ListenerAddress &address : target.addresses) {
-            const QString descriptor = QString::fromUtf8(target.descriptorFor(address));
+        QRandomGenerator random(1);
+        for (const ConnectTarget::Attempt &attempt : target.attempts(random)) {
+            const ListenerAddress &address = attempt.address;
+            const QString descriptor = QString::fromUtf8(target.descriptorFor(target.descriptions.first(), address));
             const ConnectTarget again = resolveConnectTarget(descriptor, m_environment);
-            QCOMPARE(again.addresses, QList<ListenerAddress>{address});
+            QCOMPARE(again.descriptions.size(), 1);
+            QCOMPARE(again.firstAddress(), address);
+            QCOMPARE(countOf(again), 1);
             QCOMPARE(summary(again).section(u' ', 1), summary(target).section(u' ', -4));
         }
     }
@@ -224,7 +260,6 @@ private slots:
         QTest::newRow("unbalanced parentheses") << "(DESCRIPTION=(ADDRESS=(HOST=h)(PORT=1))" << 12154 << "«)»";
         QTest::newRow("text after the descriptor") << "(DESCRIPTION=(ADDRESS=(HOST=h)))x" << 12154 << "final del texto";
         QTest::newRow("not a description") << "(ADDRESS=(HOST=h))" << 12154 << "(ADDRESS=…)";
-        QTest::newRow("description list") << "(DESCRIPTION_LIST=(DESCRIPTION=(ADDRESS=(HOST=h))))" << 12154 << "DESCRIPTION_LIST";
         QTest::newRow("no address") << "(DESCRIPTION=(CONNECT_DATA=(SERVICE_NAME=s)))" << 12533 << "ninguna ADDRESS";
         QTest::newRow("address without host") << "(DESCRIPTION=(ADDRESS=(PORT=1)))" << 12533 << "HOST";
         QTest::newRow("service and SID") << "(DESCRIPTION=(ADDRESS=(HOST=h))(CONNECT_DATA=(SID=a)(SERVICE_NAME=b)))" << 12154 << "a la vez";
@@ -232,6 +267,24 @@ private slots:
         QTest::newRow("parenthesis in a service") << "dbhost/svc)(SERVER=shared" << 12154 << "caracteres no admitidos";
         QTest::newRow("quoted parenthesis in a host") << "(DESCRIPTION=(ADDRESS=(HOST=\"h)(PORT=9\")))" << 12533 << "no es un nombre";
         QTest::newRow("quoted parenthesis in a file's entry") << "SNEAKY" << 12154 << "la entrada «SNEAKY» de " + m_environment.tnsAdmin;
+        // Easy Connect parameters and the bounds of what a text may ask for
+        QTest::newRow("unknown Easy Connect parameter") << "dbhost/svc?connect_timeout=5&ssl_server_dn_match=on" << 12154
+                                                        << "«dbhost/svc?connect_timeout=5&ssl_server_dn_match=on» lleva el parámetro de Easy Connect «ssl_server_dn_match»";
+        QTest::newRow("parameter without a value") << "dbhost/svc?retry_count" << 12154 << "«retry_count» tras «?»";
+        QTest::newRow("count that is none") << "dbhost/svc?retry_count=two" << 12154 << "retry_count=two no es un número entero";
+        QTest::newRow("retries past the bound") << "dbhost/svc?retry_count=17" << 12154 << "entre 0 y 16";
+        QTest::newRow("timeout of zero") << "dbhost/svc?connect_timeout=0" << 12154 << "connect_timeout=0 no es un tiempo entre 1 y 3600 s";
+        QTest::newRow("retry delay past a minute") << "(DESCRIPTION=(RETRY_DELAY=61)(ADDRESS=(HOST=h)))" << 12154 << "RETRY_DELAY=61";
+        QTest::newRow("switch that is none") << "(DESCRIPTION=(FAILOVER=maybe)(ADDRESS=(HOST=h)))" << 12154 << "FAILOVER=maybe no es ON ni OFF";
+        QTest::newRow("attempts past the bound")
+            << "(DESCRIPTION=(RETRY_COUNT=16)(ADDRESS=(HOST=a))(ADDRESS=(HOST=b))(ADDRESS=(HOST=c))(ADDRESS=(HOST=d)))"
+            << 12154 << "pediría 68 intentos";
+        QTest::newRow("33 hosts") << QStringList(33, QStringLiteral("h")).join(u',') + "/svc" << 12154 << "más de 32 direcciones";
+        QTest::newRow("17 descriptions")
+            << "(DESCRIPTION_LIST=" + QString("(DESCRIPTION=(ADDRESS=(HOST=h)))").repeated(17) + ")" << 12154
+            << "más de 16 DESCRIPTION";
+        QTest::newRow("empty description list") << "(DESCRIPTION_LIST=(LOAD_BALANCE=off))" << 12533 << "ninguna ADDRESS";
+        QTest::newRow("TCPS in a host list") << "tcps://a,b/svc" << 12538 << "TCPS";
     }
 
     void refuses()
@@ -246,13 +299,199 @@ private slots:
         QVERIFY2(message.contains(saying), qPrintable(message));
     }
 
+    void descriptorForms_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("attempts"); // attemptsOf()
+        QTest::addColumn<QString>("connect");  // the CONNECT's descriptor for the first attempt; %1: the CID
+
+        const QString plain = QStringLiteral("(DESCRIPTION=(ADDRESS=(PROTOCOL=tcp)(HOST=%1)(PORT=%2))"
+                                             "(CONNECT_DATA=(SERVICE_NAME=%3)%4))");
+        QTest::newRow("description list, in order")
+            << "(DESCRIPTION_LIST=(LOAD_BALANCE=off)"
+               "(DESCRIPTION=(ADDRESS=(HOST=a)(PORT=1))(CONNECT_DATA=(SERVICE_NAME=S1)))"
+               "(DESCRIPTION=(ADDRESS_LIST=(ADDRESS=(HOST=b)(PORT=2))(ADDRESS=(HOST=c)(PORT=3)))"
+               "(CONNECT_DATA=(SERVICE_NAME=S2))))"
+            << "a:1/S1 b:2/S2 c:3/S2" << plain.arg("a", "1", "S1", "%1");
+        QTest::newRow("description list without failover")
+            << "(DESCRIPTION_LIST=(FAILOVER=off)(LOAD_BALANCE=no)"
+               "(DESCRIPTION=(ADDRESS=(HOST=a)(PORT=1))(CONNECT_DATA=(SERVICE_NAME=S1)))"
+               "(DESCRIPTION=(ADDRESS=(HOST=b)(PORT=2))(CONNECT_DATA=(SERVICE_NAME=S2))))"
+            << "a:1/S1" << plain.arg("a", "1", "S1", "%1");
+        QTest::newRow("address list without failover")
+            << "(DESCRIPTION=(ADDRESS_LIST=(FAILOVER=off)(ADDRESS=(HOST=a)(PORT=1))(ADDRESS=(HOST=b)(PORT=2)))"
+               "(ADDRESS=(HOST=c)(PORT=3))(CONNECT_DATA=(SERVICE_NAME=S)))"
+            << "a:1/S c:3/S" << plain.arg("a", "1", "S", "%1");
+        QTest::newRow("description without failover")
+            << "(DESCRIPTION=(FAILOVER=false)(ADDRESS=(HOST=a)(PORT=1))(ADDRESS=(HOST=b)(PORT=2))(CONNECT_DATA=(SERVICE_NAME=S)))"
+            << "a:1/S" << plain.arg("a", "1", "S", "%1");
+        QTest::newRow("retry count: every address, pass after pass")
+            << "(DESCRIPTION=(RETRY_COUNT=2)(RETRY_DELAY=0)(ADDRESS=(HOST=a)(PORT=1))(ADDRESS=(HOST=b)(PORT=2))"
+               "(CONNECT_DATA=(SERVICE_NAME=S)))"
+            << "a:1/S b:2/S +a:1/S +b:2/S +a:1/S +b:2/S" << plain.arg("a", "1", "S", "%1");
+        QTest::newRow("retries per description of a list")
+            << "(DESCRIPTION_LIST=(LOAD_BALANCE=off)"
+               "(DESCRIPTION=(RETRY_COUNT=1)(ADDRESS=(HOST=a)(PORT=1))(CONNECT_DATA=(SERVICE_NAME=S1)))"
+               "(DESCRIPTION=(ADDRESS=(HOST=b)(PORT=2))(CONNECT_DATA=(SERVICE_NAME=S2))))"
+            << "a:1/S1 +a:1/S1 b:2/S2" << plain.arg("a", "1", "S1", "%1");
+        QTest::newRow("source route: the manager alone, the whole descriptor")
+            << "(DESCRIPTION=(SOURCE_ROUTE=yes)(ADDRESS=(PROTOCOL=tcp)(HOST=cman)(PORT=1630))"
+               "(ADDRESS=(PROTOCOL=tcp)(HOST=db)(PORT=1521))(CONNECT_DATA=(SERVICE_NAME=S)(CID=(PROGRAM=forged))))"
+            << "cman:1630/S"
+            << "(DESCRIPTION=(SOURCE_ROUTE=yes)(ADDRESS=(PROTOCOL=tcp)(HOST=cman)(PORT=1630))"
+               "(ADDRESS=(PROTOCOL=tcp)(HOST=db)(PORT=1521))(CONNECT_DATA=(SERVICE_NAME=S)%1))";
+        QTest::newRow("source route without connect data")
+            << "(DESCRIPTION=(SOURCE_ROUTE=on)(ADDRESS=(HOST=cman)(PORT=1630))(ADDRESS=(HOST=db))(NOTE='a \"(b)\"'))"
+            << "cman:1630/"
+            << "(DESCRIPTION=(SOURCE_ROUTE=on)(ADDRESS=(HOST=cman)(PORT=1630))(ADDRESS=(HOST=db))(NOTE='a \"(b)\"')"
+               "(CONNECT_DATA=%1))";
+        QTest::newRow("Easy Connect host list, one port for all")
+            << "tcp://a,b:1522/S" << "a:1522/S b:1522/S" << plain.arg("a", "1522", "S", "%1");
+        QTest::newRow("Easy Connect host list, ports carried back")
+            << "a:1,b,[::1]:3,d/S" << "a:1/S b:3/S ::1:3/S d:1521/S" << plain.arg("a", "1", "S", "%1");
+        QTest::newRow("Easy Connect parameters")
+            << "a,b/S?retry_count=1&RETRY_DELAY=0&connect_timeout=2" << "a:1521/S b:1521/S +a:1521/S +b:1521/S"
+            << plain.arg("a", "1521", "S", "%1");
+        QTest::newRow("Easy Connect without failover") << "//a,b/S:dedicated?failover=off" << "a:1521/S"
+                                                       << plain.arg("a", "1521", "S", "(SERVER=DEDICATED)%1");
+    }
+
+    // Each form tried at the right addresses, in order, and its CONNECT
+    // text; the CID is always ours, never one written in the descriptor.
+    void descriptorForms()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, attempts);
+        QFETCH(QString, connect);
+        const ConnectTarget target = resolveConnectTarget(text, m_environment);
+        QCOMPARE(attemptsOf(target), attempts);
+        QRandomGenerator random(1);
+        const ConnectTarget::Attempt first = target.attempts(random).first();
+        QCOMPARE(QString::fromUtf8(target.descriptorFor(target.descriptions[first.description], first.address)),
+                 connect.arg(QStringLiteral("(CID=(PROGRAM=torvelan-dravik)(HOST=workstation)(USER=dba))")));
+    }
+
+    // LOAD_BALANCE shuffles descriptions (on by default in a list) and
+    // addresses (off by default), never losing or repeating one.
+    void loadBalance_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("orders"); // every order the shuffles may give
+
+        QTest::newRow("description list, by default")
+            << "(DESCRIPTION_LIST=(DESCRIPTION=(ADDRESS=(HOST=a))(CONNECT_DATA=(SERVICE_NAME=S1)))"
+               "(DESCRIPTION=(ADDRESS=(HOST=b))(CONNECT_DATA=(SERVICE_NAME=S2))))"
+            << QStringList{"a:1521/S1 b:1521/S2", "b:1521/S2 a:1521/S1"};
+        QTest::newRow("address list")
+            << "(DESCRIPTION=(ADDRESS_LIST=(LOAD_BALANCE=on)(ADDRESS=(HOST=a))(ADDRESS=(HOST=b))(ADDRESS=(HOST=c)))"
+               "(CONNECT_DATA=(SERVICE_NAME=S)))"
+            << QStringList{"a:1521/S b:1521/S c:1521/S", "a:1521/S c:1521/S b:1521/S", "b:1521/S a:1521/S c:1521/S",
+                           "b:1521/S c:1521/S a:1521/S", "c:1521/S a:1521/S b:1521/S", "c:1521/S b:1521/S a:1521/S"};
+        QTest::newRow("Easy Connect, one address of a shuffled list")
+            << "a,b/S?load_balance=on&failover=off" << QStringList{"a:1521/S", "b:1521/S"};
+    }
+
+    void loadBalance()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, orders);
+        const ConnectTarget target = resolveConnectTarget(text, m_environment);
+        QSet<QString> seen;
+        for (quint32 seed = 1; seed <= 200; ++seed) {
+            const QString order = attemptsOf(target, seed);
+            QVERIFY2(orders.contains(order), qPrintable(order));
+            seen.insert(order);
+        }
+        QCOMPARE(seen.size(), orders.size());
+    }
+
+    void timing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sqlnet"); // sqlnet.ora beside tnsnames.ora; empty: none
+        QTest::addColumn<QString>("timing"); // timingOf()
+
+        QTest::newRow("none") << "h/S" << "" << "retry=- delay=- connect=- transport=- expire=-";
+        QTest::newRow("descriptor")
+            << "(DESCRIPTION=(RETRY_COUNT=3)(RETRY_DELAY=2)(CONNECT_TIMEOUT=2.5)(TRANSPORT_CONNECT_TIMEOUT=500 ms)"
+               "(EXPIRE_TIME=10)(ADDRESS=(HOST=h)))"
+            << "" << "retry=3 delay=2000 connect=2500 transport=500 expire=10";
+        QTest::newRow("Easy Connect")
+            << "h/S?transport_connect_timeout=250ms&expire_time=1&retry_delay=0" << ""
+            << "retry=- delay=0 connect=- transport=250 expire=1";
+        QTest::newRow("sqlnet.ora")
+            << "h/S" << "SQLNET.EXPIRE_TIME = 5\nTCP.CONNECT_TIMEOUT=3\nsqlnet.outbound_connect_timeout = 7 # s\n"
+            << "retry=- delay=- connect=7000 transport=3000 expire=5";
+        QTest::newRow("the descriptor's own first")
+            << "(DESCRIPTION=(EXPIRE_TIME=1)(ADDRESS=(HOST=h)))" << "SQLNET.EXPIRE_TIME=5\nTCP.CONNECT_TIMEOUT=3\n"
+            << "retry=- delay=- connect=- transport=3000 expire=1";
+        QTest::newRow("other parameters passed over")
+            << "h/S" << "SQLNET.AUTHENTICATION_SERVICES = (NONE)\nNAMES.DIRECTORY_PATH = (TNSNAMES, EZCONNECT)\n"
+            << "retry=- delay=- connect=- transport=- expire=-";
+    }
+
+    // The timing a text and sqlnet.ora ask for, as the connect will use it.
+    void timing()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, sqlnet);
+        QFETCH(QString, timing);
+        const QTemporaryDir directory;
+        ConnectEnvironment environment = m_environment;
+        environment.tnsAdmin = directory.path();
+        if (!sqlnet.isEmpty())
+            writeFile(directory.filePath(QStringLiteral("sqlnet.ora")), sqlnet.toUtf8());
+        const ConnectTiming &resolved = resolveConnectTarget(text, environment).descriptions.first().timing;
+        const auto shown = [](const auto &value) {
+            if (!value)
+                return QStringLiteral("-");
+            if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, int>)
+                return QString::number(*value);
+            else
+                return QString::number(value->count());
+        };
+        QCOMPARE(QStringLiteral("retry=%1 delay=%2 connect=%3 transport=%4 expire=%5")
+                     .arg(shown(resolved.retryCount), shown(resolved.retryDelay), shown(resolved.connectTimeout),
+                          shown(resolved.transportConnectTimeout), shown(resolved.expireMinutes)),
+                 timing);
+    }
+
+    // NAMES.DEFAULT_DOMAIN completes a name without a domain; a name with
+    // one is looked up as written; sqlnet.ora read with tnsnames.ora's care.
+    void sqlNet()
+    {
+        const QTemporaryDir directory;
+        ConnectEnvironment environment = m_environment;
+        environment.tnsAdmin = directory.path();
+        writeFile(directory.filePath(QStringLiteral("tnsnames.ora")),
+                  "sales.example.com = qualified:1/s\nsales = bare:1/s\nhr.other.org = other:1/h\n");
+        writeFile(directory.filePath(QStringLiteral("sqlnet.ora")), "NAMES.DEFAULT_DOMAIN = .example.com\n");
+        QCOMPARE(resolveConnectTarget(QStringLiteral("sales"), environment).firstAddress().host, QStringLiteral("qualified"));
+        QCOMPARE(resolveConnectTarget(QStringLiteral("hr.other.org"), environment).firstAddress().host, QStringLiteral("other"));
+        int code = 0;
+        QVERIFY2(failureOf(QStringLiteral("hr"), environment, &code).contains(QStringLiteral("«hr.example.com»")),
+                 qPrintable(failureOf(QStringLiteral("hr"), environment)));
+        QCOMPARE(code, 12154);
+
+        writeFile(directory.filePath(QStringLiteral("sqlnet.ora")), "SQLNET.EXPIRE_TIME = soon\n");
+        const QString message = failureOf(QStringLiteral("sales"), environment, &code);
+        QCOMPARE(code, 12154);
+        QVERIFY2(message.contains(QStringLiteral("SQLNET.EXPIRE_TIME de %1/sqlnet.ora").arg(directory.path())),
+                 qPrintable(message));
+
+        // A FIFO as sqlnet.ora is passed over, not waited on.
+        QVERIFY(QFile::remove(directory.filePath(QStringLiteral("sqlnet.ora"))));
+        makeFile(QDir(directory.path()), QStringLiteral("sqlnet.ora"), "<fifo>");
+        QCOMPARE(resolveConnectTarget(QStringLiteral("sales"), environment).firstAddress().host, QStringLiteral("bare"));
+    }
+
     void descriptorCarriesTheClient()
     {
         ConnectEnvironment environment = m_environment;
         environment.program = QStringLiteral("/opt/my (test) app=1");
         environment.osUser = QStringLiteral("o'neil");
         const ConnectTarget target = resolveConnectTarget(QStringLiteral("dbhost:1522/svc:shared/inst#1"), environment);
-        QCOMPARE(target.descriptorFor(target.addresses.first()),
+        QCOMPARE(target.descriptorFor(target.descriptions.first(), target.firstAddress()),
                  QByteArray("(DESCRIPTION=(ADDRESS=(PROTOCOL=tcp)(HOST=dbhost)(PORT=1522))(CONNECT_DATA="
                             "(SERVICE_NAME=svc)(SERVER=SHARED)(INSTANCE_NAME=\"inst#1\")"
                             "(CID=(PROGRAM=/opt/my__test__app_1)(HOST=workstation)(USER=o_neil))))"));
@@ -287,7 +526,7 @@ private slots:
             writeFile(oracleHomeFile, "prod = from-oracle-home:1/p\n");
 
         if (!host.isEmpty()) {
-            QCOMPARE(resolveConnectTarget(QStringLiteral("prod"), environment).addresses.first().host, host);
+            QCOMPARE(resolveConnectTarget(QStringLiteral("prod"), environment).firstAddress().host, host);
             return;
         }
         const QString message = failureOf(QStringLiteral("prod"), environment);
@@ -328,7 +567,7 @@ private slots:
                       .arg(server.port())
                       .toUtf8());
         const ConnectTarget target = resolveConnectTarget(text.contains(u'%') ? text.arg(server.port()) : text, environment);
-        const int answer = listenerAnswer(target.addresses.first(), target.descriptorFor(target.addresses.first()));
+        const int answer = listenerAnswer(target.firstAddress(), target.descriptorFor(target.descriptions.first(), target.firstAddress()));
         QCOMPARE(answer, int(accepted ? thinwire::ns::PacketType::Accept : thinwire::ns::PacketType::Refuse));
     }
 
@@ -424,7 +663,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         if (!host.isEmpty()) {
-            QCOMPARE(resolveConnectTarget(alias, environment).addresses.first().host, host);
+            QCOMPARE(resolveConnectTarget(alias, environment).firstAddress().host, host);
         } else {
             int code = 0;
             const QString message = failureOf(alias, environment, &code);
@@ -445,8 +684,8 @@ private slots:
         environment.tnsAdmin = directory.path();
         writeFile(directory.filePath(QStringLiteral("tnsnames.ora")), "IFILE = more/extra.ora\nA = a:1/a\n");
         writeFile(directory.filePath(QStringLiteral("more/extra.ora")), "IFILE=extra.ora\nB = b:2/b\n");
-        QCOMPARE(resolveConnectTarget(QStringLiteral("b"), environment).addresses.first().host, QStringLiteral("b"));
-        QCOMPARE(resolveConnectTarget(QStringLiteral("a"), environment).addresses.first().host, QStringLiteral("a"));
+        QCOMPARE(resolveConnectTarget(QStringLiteral("b"), environment).firstAddress().host, QStringLiteral("b"));
+        QCOMPARE(resolveConnectTarget(QStringLiteral("a"), environment).firstAddress().host, QStringLiteral("a"));
     }
 };
 
