@@ -9,7 +9,7 @@
 #include "PanelSettings.h"
 #include "TabMarks.h"
 #include "Texts.h"
-#include "TrendsWindow.h"
+#include "TrendsModule.h"
 #include "WindowPlacement.h"
 
 #include <QAction>
@@ -141,12 +141,17 @@ void TformMenuPrincipal::addTrendsAction()
 
 void TformMenuPrincipal::showTrendsWindow(const QStringList &tablespaces)
 {
-    if (!m_trendsWindow) {
-        m_trendsWindow = new TrendsWindow(m_monitor, this);
-        placeBeside(*m_trendsWindow, *this);
+    try {
+        if (!m_trendsWindow) {
+            m_trendsWindow = trendsmodule::openWindow(m_monitor, this);
+            placeBeside(*m_trendsWindow, *this);
+        }
+        if (!tablespaces.isEmpty())
+            trendsmodule::showTablespaces(m_trendsWindow, tablespaces);
+    } catch (const std::exception &failure) {
+        showErrorBox(failure, this);
+        return;
     }
-    if (!tablespaces.isEmpty())
-        m_trendsWindow->showTablespaces(tablespaces);
     m_trendsWindow->show();
     m_trendsWindow->raise();
     m_trendsWindow->activateWindow();

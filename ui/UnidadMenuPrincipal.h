@@ -29,7 +29,6 @@
 #include <memory>
 
 class ActivityWindow;
-class TrendsWindow;
 class QAction;
 class TabMarks;
 
@@ -89,7 +88,7 @@ private:
     TabMarks *m_marks;
     QAction *m_openActivity = nullptr;
     QPointer<ActivityWindow> m_activityWindow;
-    QPointer<TrendsWindow> m_trendsWindow;
+    QPointer<QWidget> m_trendsWindow;
     DatabaseMonitor m_monitor;
     // Goes before the monitor it drives.
     AutoRefresh m_autoRefresh{m_monitor, *this};

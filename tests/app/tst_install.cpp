@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -16,6 +17,7 @@ const QString appId = QStringLiteral(APP_ID);
 const QString desktopEntry = "share/applications/" + appId + ".desktop";
 const QString metainfo = "share/metainfo/" + appId + ".metainfo.xml";
 const QString pngIcon = "share/icons/hicolor/48x48/apps/" + appId + ".png";
+const QString trendsModule = QStringLiteral(INSTALL_LIBDIR "/torvelan-dravik/libtorvelan-trends.so");
 
 struct Run
 {
@@ -104,6 +106,7 @@ private slots:
             files.append(QDir(prefix.path()).relativeFilePath(walk.next()));
         files.sort();
         QCOMPARE(files, (QStringList{"bin/torvelan-dravik",
+                                     trendsModule,
                                      desktopEntry,
                                      "share/doc/torvelan-dravik/changelog.gz",
                                      "share/doc/torvelan-dravik/copyright",
@@ -112,6 +115,20 @@ private slots:
                                      "share/man/man1/torvelan-dravik.1.gz",
                                      metainfo}));
         QVERIFY(QFileInfo(installed("bin/torvelan-dravik")).isExecutable());
+    }
+
+    // The Tendencias window's module is loaded by name at its first opening:
+    // the installed program's run path must lead to where it was installed.
+    void programFindsItsModule()
+    {
+        const Run dynamic = run(QStringLiteral("readelf"), {"-d", installed("bin/torvelan-dravik")});
+        QVERIFY2(dynamic.exitCode == 0, qPrintable(dynamic.output));
+        const QRegularExpression runPath(QStringLiteral(R"(\(RUNPATH\)\s+Library runpath: \[([^\]]*)\])"));
+        const QRegularExpressionMatch found = runPath.match(dynamic.output);
+        QVERIFY2(found.hasMatch(), qPrintable(dynamic.output));
+        const QString folder = QString(found.captured(1)).replace(QStringLiteral("$ORIGIN"), installed("bin"));
+        QCOMPARE(QFileInfo(QDir(folder).filePath(QStringLiteral("libtorvelan-trends.so"))).canonicalFilePath(),
+                 QFileInfo(installed(trendsModule)).canonicalFilePath());
     }
 
     // desktop-file-validate prints hints even when it succeeds: none allowed.
