@@ -18,11 +18,12 @@
 class ThinSession final : public ServerSession
 {
 public:
-    // Connects to where `settings.database` points (an Easy Connect text or
-    // a tnsnames.ora alias), negotiates and logs on. Throws Failure and
-    // holds nothing on any failure. Once `interrupt` is raised, whatever
-    // phase the connect is in ends at once with ORA-01013 and its socket is
-    // closed.
+    // Connects to where `settings.database` points (an Easy Connect text, a
+    // connect descriptor or a tnsnames.ora alias: ConnectTarget.h), trying
+    // its addresses as NetChannel::open does, negotiates and logs on.
+    // Throws Failure and holds nothing on any failure. Once `interrupt` is
+    // raised, whatever phase the connect is in (a retry's delay included)
+    // ends at once with ORA-01013 and its socket is closed.
     ThinSession(const LogonSettings &settings, std::shared_ptr<Interrupt> interrupt);
     // Closes a session still open as close() does, its failure only logged.
     ~ThinSession() override;

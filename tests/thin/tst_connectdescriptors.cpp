@@ -8,10 +8,12 @@
 #include "HostileAnswers.h"
 #include "HostileListener.h"
 #include "Interrupt.h"
+#include "LogonSettings.h"
 #include "NsPacket.h"
 #include "ThinServer.h"
 #include "thin/ConnectTarget.h"
 #include "thin/NetChannel.h"
+#include "thin/ThinSession.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -146,6 +148,30 @@ private slots:
             QFAIL(failure.what());
         }
         QTRY_COMPARE(refuser.connections(), refuserOnTheWay ? 1 : 0);
+    }
+
+    // A whole logon, as the connection panel makes it, through a list whose
+    // first description has no listener and a source-routed second one.
+    void logsOn()
+    {
+        const ClosedPort closed;
+        LogonSettings settings;
+        settings.user = QStringLiteral("system");
+        settings.password = QStringLiteral("manager");
+        settings.path = ClientPath::Thin;
+        settings.database =
+            QStringLiteral("(DESCRIPTION_LIST=(LOAD_BALANCE=off)"
+                           "(DESCRIPTION=(ADDRESS=(HOST=127.0.0.1)(PORT=%1))(CONNECT_DATA=(SERVICE_NAME=TORVELAN)))"
+                           "(DESCRIPTION=(SOURCE_ROUTE=yes)(ADDRESS=(HOST=127.0.0.1)(PORT=%2))"
+                           "(ADDRESS=(HOST=db.invalid)(PORT=1521))(CONNECT_DATA=(SERVICE_NAME=TORVELAN))))")
+                .arg(closed.port())
+                .arg(m_server->port());
+        try {
+            logOnThin(settings, nullptr)->close();
+        } catch (const Failure &failure) {
+            QFAIL(failure.what());
+        }
+        QVERIFY(m_server->waitFor(QStringLiteral("logoff")));
     }
 
     // Every address failing ends with the last one's failure, in Oracle's words.
