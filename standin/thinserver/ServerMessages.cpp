@@ -182,11 +182,12 @@ void writeServerPiggybacks(ByteWriter &out, unsigned kinds)
         return true;
     };
     begin(NetFaults::cacheInvalidation, opcode::queryCacheInvalidation);
+    // The process id's bytes after their count, and after their length
+    // again: the npm client skips that byte, python-oracledb reads it.
     if (begin(NetFaults::processId, opcode::osProcessId)) {
         constexpr std::uint8_t processId[] = {0x00, 0x00, 0x30, 0x39};
         out.putUb2(sizeof processId);
-        out.putU8(0);
-        out.putBytes(processId);
+        out.putBytesWithLength(processId);
     }
     begin(NetFaults::traceEvent, opcode::traceEvent);
     // Session state sync: one attribute, the current schema (keyword 168),

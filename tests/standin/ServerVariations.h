@@ -54,11 +54,11 @@ inline constexpr ServerVariation serverVariations[] = {
     {"SDU 2048, long values in chunks", "sdu=2048;longValues=chunked;sessions=1000", "sessions", "ok 1000", "DPY-5000",
      "disconnect"},
     {"SDU 2560", "sdu=2560;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
-    {"piggybacks before the end", "piggybacks=cache,trace,sync,extsync;sessions=1000", "sessions", "ok 1000", "ok 1000",
-     "logoff"},
-    // python 1.2.1 reads an OS process id's bytes, and an LTXID's without
-    // their length byte, unlike the npm client (and our own).
-    {"OS process id piggyback", "piggybacks=pid", "sessions", "ok 20", "DPY-5000", "disconnect"},
+    {"piggybacks before the end", "piggybacks=cache,pid,trace,sync,extsync;sessions=1000", "sessions", "ok 1000",
+     "ok 1000", "logoff"},
+    // The public readers disagree on an LTXID: the npm client (and ours)
+    // reads its size, then its bytes after their length; python 1.2.1 the
+    // bytes without the length, later python versions the length alone.
     {"LTXID piggyback", "piggybacks=ltxid", "sessions", "ok 20", "DPY-5000", "disconnect"},
     {"status messages", "status=1;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
     // python 1.2.1 reads the rows, then closes without a logoff.

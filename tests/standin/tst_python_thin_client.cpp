@@ -82,7 +82,7 @@ void tst_python_thin_client::sampleDatabaseAsRead_data()
     // over a statement of text columns only.
     const QJsonObject thousand = sessionsByUser(1000);
     const char *const variations[] = {"longValues=chunked;sdu=2560",
-                                      "piggybacks=cache,trace,sync,extsync;status=1",
+                                      "piggybacks=cache,pid,trace,sync,extsync;status=1",
                                       "acceptVersion=315;fieldVersion=7", "acceptVersion=318",
                                       "charset=WE8MSWIN1252;ncharset=UTF8"};
     for (const char *variation : variations)
