@@ -59,6 +59,39 @@ private:
     quint16 m_port = 0;
 };
 
+// A loopback listener whose queue is full while the object lives: the
+// system answers no further connect, which waits as on a host that drops
+// the packets.
+class FullBacklog
+{
+public:
+    FullBacklog() : m_listener(::socket(AF_INET, SOCK_STREAM, 0)), m_queued(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) == 0 && ::listen(m_listener, 0) == 0
+            && ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) == 0
+            && ::connect(m_queued, reinterpret_cast<sockaddr *>(&address), size) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~FullBacklog()
+    {
+        ::close(m_queued);
+        ::close(m_listener);
+    }
+    FullBacklog(const FullBacklog &) = delete;
+    FullBacklog &operator=(const FullBacklog &) = delete;
+
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener;
+    int m_queued;
+    quint16 m_port = 0;
+};
+
 ConnectEnvironment environmentIn(const QString &tnsAdmin = {})
 {
     return ConnectEnvironment{tnsAdmin, {}, QStringLiteral("tst_connectdescriptors"), QStringLiteral("workstation"),
@@ -259,6 +292,59 @@ private slots:
         QCOMPARE(failure->oracleCode(), 12170);
         QVERIFY(QString::fromStdString(failure->message()).startsWith(u"SQL Error: ORA-12170: TNS:Connect timeout occurred — "));
         QVERIFY(timer.elapsed() < sessionTimeout.count());
+    }
+
+    void transportTimeout_data()
+    {
+        QTest::addColumn<QString>("text"); // %1: a listener that answers no connect, %2: the stand-in server
+        QTest::addColumn<QString>("sqlnet");
+        QTest::addColumn<bool>("accepted"); // by the stand-in server; else ORA-12170
+
+        QTest::newRow("TRANSPORT_CONNECT_TIMEOUT")
+            << "(DESCRIPTION=(TRANSPORT_CONNECT_TIMEOUT=300ms)(CONNECT_TIMEOUT=60)(ADDRESS=(HOST=127.0.0.1)(PORT=%1))"
+               "(CONNECT_DATA=(SERVICE_NAME=TORVELAN)))"
+            << "" << false;
+        QTest::newRow("then the next address")
+            << "(DESCRIPTION=(TRANSPORT_CONNECT_TIMEOUT=0.3)(ADDRESS=(HOST=127.0.0.1)(PORT=%1))"
+               "(ADDRESS=(HOST=127.0.0.1)(PORT=%2))(CONNECT_DATA=(SERVICE_NAME=TORVELAN)))"
+            << "" << true;
+        QTest::newRow("Easy Connect transport_connect_timeout")
+            << "127.0.0.1:%1,127.0.0.1:%2/TORVELAN?transport_connect_timeout=300ms" << "" << true;
+        QTest::newRow("TCP.CONNECT_TIMEOUT") << "127.0.0.1:%1/TORVELAN" << "TCP.CONNECT_TIMEOUT = 0.3\n" << false;
+        QTest::newRow("SQLNET.OUTBOUND_CONNECT_TIMEOUT") << "127.0.0.1:%1/TORVELAN"
+                                                         << "SQLNET.OUTBOUND_CONNECT_TIMEOUT = 300 ms\n" << false;
+    }
+
+    // A TCP connect that gets no answer ends at the transport's limit, well
+    // before the session's, and the next address is tried.
+    void transportTimeout()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, sqlnet);
+        QFETCH(bool, accepted);
+        const FullBacklog unanswered;
+        QVERIFY(unanswered.port());
+        const QTemporaryDir directory;
+        QFile file(directory.filePath(QStringLiteral("sqlnet.ora")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(sqlnet.toUtf8());
+        file.close();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            const ConnectTarget target = resolveConnectTarget(text.arg(unanswered.port()).arg(m_server->port()),
+                                                              environmentIn(directory.path()));
+            const std::unique_ptr<NetChannel> channel = NetChannel::open(target, sessionTimeout, nullptr);
+            QVERIFY(accepted);
+            QCOMPARE(channel->peer().port, m_server->port());
+            channel->close();
+        } catch (const Failure &failure) {
+            QVERIFY2(!accepted, failure.what());
+            QCOMPARE(failure.oracleCode(), 12170);
+            QVERIFY(QString::fromStdString(failure.message())
+                        .contains(QStringLiteral("puerto %1, no respondió a tiempo").arg(unanswered.port())));
+        }
+        QVERIFY(timer.elapsed() < sessionTimeout.count() / 2);
     }
 
     void keepAlive_data()
