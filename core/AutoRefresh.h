@@ -8,7 +8,7 @@
 // switches auto-refresh off. The password is kept, as UTF-16 in wiped
 // memory, only while auto-refresh runs: it goes at a disconnect, when
 // auto-refresh is switched off, when a connect from the panel fails, and
-// with this object. Window thread.
+// with this object. Threads: the window's only.
 #pragma once
 
 #include "ConnectionToggle.h"

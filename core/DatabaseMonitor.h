@@ -2,7 +2,7 @@
 // monitoring views on it (one per entry of monitoringViews, in refresh order),
 // and the worker thread on which the session lives and every client call
 // runs. No widgets; the window owns one and binds a grid to each view's data
-// source. Window thread; only the worker's jobs run elsewhere.
+// source. Threads: the window's; only the worker's jobs run elsewhere.
 #pragma once
 
 #include "HistorySamples.h"

@@ -6,7 +6,7 @@
 // open session and worker; F5 there (or here) refreshes both windows. A user
 // who may not read the sessions sees one message in its place. Its size and
 // splitter are kept in the user's settings. Non-modal; the main window keeps
-// one at a time and closes it with the session. Window thread.
+// one at a time and closes it with the session. Threads: the window's only.
 #pragma once
 
 #include "ActivityMonitor.h"

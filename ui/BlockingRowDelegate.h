@@ -2,7 +2,7 @@
 // that blocks others in red, one that waits on another in amber. It asks
 // the model, not the drawing: a row blocks or waits when its blocking mark
 // (ActivitySnapshot::Marks) is set, and waits when its blocker
-// (ActivitySnapshot::BlockingSession) is. Window thread.
+// (ActivitySnapshot::BlockingSession) is. Threads: the window's only.
 #pragma once
 
 #include <QStyledItemDelegate>

@@ -4,7 +4,7 @@
 // tints it. It reads the snapshot in place, so a new snapshot costs one
 // reset and a walk of the chains, never an item per cell: a pile-up of
 // thousands of waiters stays cheap for the window. With no chain it holds
-// one row that says so. Window thread.
+// one row that says so. Threads: the window's only.
 #pragma once
 
 #include "ActivitySnapshot.h"

@@ -1,7 +1,7 @@
 // The connection panel's texts kept between runs in the user's settings file
 // (QSettings in the standard place, named by setUpProgramIdentity()), and the
 // path to the server chosen in the window. The password is never among them.
-// Window thread.
+// Threads: the window's only.
 #pragma once
 
 #include "ConnectionToggle.h"

@@ -1,5 +1,6 @@
-// The two functions the Tendencias window's module exports, by name and type:
-// the module defines them, TrendsModule looks them up. Window thread.
+// The two functions the Tendencias window's module exports, by name and
+// type: the module defines them, TrendsModule looks them up.
+// Threads: the window's only.
 #pragma once
 
 #include <QStringList>

@@ -2,7 +2,7 @@
 // opening, so that start-up maps neither Qt Charts nor Qt SVG: the program
 // pays for them only when a user asks for the charts. The module is found
 // through the program's run path (next to the program in the build, in the
-// program's private library folder once installed). Window thread.
+// program's private library folder once installed). Threads: the window's only.
 #pragma once
 
 #include <QStringList>

@@ -1,5 +1,6 @@
 // Where a window of its own (the activity window, the trends window) opens:
-// beside the main window, wholly on the main window's screen. Window thread.
+// beside the main window, wholly on the main window's screen.
+// Threads: the window's only.
 #pragma once
 
 #include <QMargins>
