@@ -133,8 +133,11 @@ bool parseServerEntry(std::string_view key, std::string_view value, NetFaults &f
         return parseCharset(value, {{"AL32UTF8", 873}, {"WE8MSWIN1252", 178}}, faults.databaseCharset);
     if (key == "ncharset")
         return parseCharset(value, {{"AL16UTF16", 2000}, {"UTF8", 871}}, faults.nationalCharset);
-    if (key == "bitVectors")
-        return parseFlag(value, faults.bitVectors);
+    if (key == "bitVectors") {
+        faults.vectorsInHeaders = value == "header";
+        faults.bitVectors = faults.vectorsInHeaders || value == "1";
+        return faults.bitVectors;
+    }
     if (key == "longValues") {
         faults.chunkedText = value == "chunked";
         return faults.chunkedText;

@@ -46,6 +46,8 @@
 //                           (the last one sent, also in an earlier answer)
 //                           leaves them out under a bit vector message; a
 //                           fetch answer whose first row repeats starts with it
+//   bitVectors=header       the same, but the first row of an answer has its
+//                           bit vector inside the row header before it
 //   longValues=chunked      every text cell in the chunked long form (0xFE,
 //                           chunks of a few bytes, a zero length)
 //   piggybacks=<kinds>      each call's end comes after server piggybacks of
@@ -108,6 +110,7 @@ struct NetFaults {
     std::uint16_t databaseCharset = 873;  // AL32UTF8
     std::uint16_t nationalCharset = 2000; // AL16UTF16
     bool bitVectors = false;
+    bool vectorsInHeaders = false;
     bool chunkedText = false;
     enum Piggyback : unsigned {
         cacheInvalidation = 1,

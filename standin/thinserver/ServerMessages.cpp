@@ -242,7 +242,8 @@ void writeDescribeInfo(ByteWriter &out, const std::vector<ColumnDescription> &co
 
 namespace {
 
-void writeRowHeader(ByteWriter &out)
+// `bits`, when not empty, is the bit vector of the row that follows.
+void writeRowHeader(ByteWriter &out, const thinwire::Bytes &bits)
 {
     out.putU8(ttc::message::rowHeader);
     out.putU8(0);  // flags
@@ -250,7 +251,9 @@ void writeRowHeader(ByteWriter &out)
     out.putUb4(0); // iteration
     out.putUb4(0); // iterations
     out.putUb2(0); // buffer length
-    out.putUb4(0); // no bit vector
+    out.putUb4(std::uint32_t(bits.size()));
+    if (!bits.empty())
+        out.putBytesWithLength(bits);
     out.putUb4(0); // no row id
 }
 
@@ -305,9 +308,10 @@ void writeRows(ByteWriter &out, const ResultTable &table, std::size_t first, std
     for (std::size_t row = first; row < last; ++row) {
         std::vector<thinwire::Bytes> cells = encodedRow(table, row, form);
         const thinwire::Bytes bits = form.bitVectors ? sentColumns(previous, cells) : thinwire::Bytes();
-        if (row == first && bits.empty())
-            writeRowHeader(out);
-        if (!bits.empty()) {
+        const bool header = row == first && (bits.empty() || form.vectorInHeader);
+        if (header) {
+            writeRowHeader(out, bits);
+        } else if (!bits.empty()) {
             out.putU8(ttc::message::bitVector);
             out.putUb2(countOfSent(bits));
             out.putBytes(bits);

@@ -58,11 +58,13 @@ void writeDescribeInfo(thinwire::ByteWriter &out, const std::vector<ColumnDescri
 // How an answer's rows are written (NetFaults.h: bitVectors, longValues).
 struct RowForm {
     bool bitVectors = false;  // cells equal to the row before's left out
+    bool vectorInHeader = false; // an answer's first row's vector in its row header
     bool chunkedText = false; // text in the long form
 };
 // Rows [first, last) of `table`, after one row header. With bit vectors,
 // the row before `first` is the last one the client holds; when `first`
-// repeats cells of it, the answer starts with the bit vector instead.
+// repeats cells of it, the answer starts with the bit vector instead, or
+// with the row header that carries it.
 void writeRows(thinwire::ByteWriter &out, const ResultTable &table, std::size_t first, std::size_t last,
                const RowForm &form);
 

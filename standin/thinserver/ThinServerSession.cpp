@@ -351,7 +351,7 @@ void ThinServerSession::deliverRows(std::uint32_t cursorId, Cursor &cursor, std:
         last = std::max(cursor.position, std::min(last, fault->afterRows));
         code = fault->code;
     }
-    const RowForm form{m_faults.bitVectors, m_faults.chunkedText};
+    const RowForm form{m_faults.bitVectors, m_faults.vectorsInHeaders, m_faults.chunkedText};
     if (const StatementFault *fault = FaultSet::matching(m_faults.serverBreaks, cursor.text);
         fault && wanted > 0 && cursor.position < fault->afterRows && last > fault->afterRows) {
         m_log.write("server break");

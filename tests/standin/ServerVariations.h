@@ -48,6 +48,7 @@ inline constexpr ServerVariation serverVariations[] = {
     // How real servers' answers vary, over 1000 sessions (ten fetches);
     // over 30000, hundreds of fetch answers start with a bit vector.
     {"bit vectors", "bitVectors=1;sessions=30000", "sessions", "ok 30000", "ok 30000", "logoff"},
+    {"bit vectors in row headers", "bitVectors=header;sessions=30000", "sessions", "ok 30000", "ok 30000", "logoff"},
     {"long values in chunks", "longValues=chunked;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
     // python 1.2.1 fails at logon below an SDU of 2560 (it fills its own
     // packets to 2560 whatever the ACCEPT grants).

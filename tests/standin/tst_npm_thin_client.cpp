@@ -70,6 +70,7 @@ void tst_npm_thin_client::sampleDatabaseAsRead_data()
     QTest::newRow("1000 made-up sessions") << QStringLiteral("sessions=1000") << 1000;
     // As real servers vary their answers (tests/standin/ServerVariations.h).
     QTest::newRow("bit vectors") << QStringLiteral("sessions=30000;bitVectors=1") << 30000;
+    QTest::newRow("bit vectors in row headers") << QStringLiteral("sessions=30000;bitVectors=header") << 30000;
     QTest::newRow("SDU 2048, long values in chunks") << QStringLiteral("sessions=1000;sdu=2048;longValues=chunked")
                                                      << 1000;
     QTest::newRow("piggybacks, status, CONTROL") << QStringLiteral("sessions=1000;piggybacks=1;status=1;control=1")

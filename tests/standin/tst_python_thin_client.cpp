@@ -78,6 +78,8 @@ void tst_python_thin_client::sampleDatabaseAsRead_data()
     QTest::newRow("sessions by user, 30000 made-up sessions") << many << QStringLiteral("sessions=30000");
     QTest::newRow("sessions by user, 30000 made-up sessions, bit vectors")
         << many << QStringLiteral("sessions=30000;bitVectors=1");
+    QTest::newRow("sessions by user, 30000 made-up sessions, bit vectors in row headers")
+        << many << QStringLiteral("sessions=30000;bitVectors=header");
     // As real servers vary their answers (tests/standin/ServerVariations.h),
     // over a statement of text columns only.
     const QJsonObject thousand = sessionsByUser(1000);

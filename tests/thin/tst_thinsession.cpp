@@ -212,6 +212,7 @@ void tst_ThinSession::viewsUnderServerVariations_data()
     QTest::addColumn<int>("sessionCount");
 
     QTest::newRow("bit vectors") << "bitVectors=1" << 30000;
+    QTest::newRow("bit vectors in row headers") << "bitVectors=header" << 30000;
     QTest::newRow("long values in chunks, SDU 2048") << "longValues=chunked;sdu=2048" << 1000;
     QTest::newRow("bit vectors, SDU 2048") << "bitVectors=1;sdu=2048" << 1000;
     QTest::newRow("piggybacks and status messages") << "piggybacks=1;status=1" << 1000;
