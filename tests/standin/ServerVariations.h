@@ -73,9 +73,12 @@ inline constexpr ServerVariation serverVariations[] = {
     // A server converts text to the client's AL32UTF8 whatever it stores.
     {"WE8MSWIN1252 database", "charset=WE8MSWIN1252;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
     {"UTF8 national character set", "ncharset=UTF8;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
-    {"server break mid-fetch", "serverBreak:v$session=1013@150;sessions=1000", "sessions", "ORA-01013", "ORA-01013",
-     "server break"},
-    // The npm client takes the second reset for a new break.
-    {"server break, resets repeated", "serverBreak:v$session=1013@150;breakResets=3;sessions=1000", "sessions",
-     "NJS-103", "ORA-01013", "server break"},
+    // The server breaks off a fetch itself; the session then runs another
+    // statement.
+    {"server break mid-fetch", "serverBreak:v$session=1013@150;sessions=1000", "brokenFetch", "ORA-01013 then 7 rows",
+     "ORA-01013 then usable", "server break"},
+    // The npm client takes the second reset for a new break: the fetch
+    // fails with NJS-103 and the next statement with ORA-01013.
+    {"server break, resets repeated", "serverBreak:v$session=1013@150;breakResets=3;sessions=1000", "brokenFetch",
+     "ORA-01013", "ORA-01013 then usable", "server break"},
 };

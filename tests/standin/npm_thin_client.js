@@ -123,6 +123,21 @@ const scenarios = {
         }
     },
 
+    // All of v$session, which the server may break off; the session then
+    // runs another statement.
+    async brokenFetch() {
+        const connection = await logon();
+        let outcome = 'no error';
+        try {
+            await connection.execute(sessionsByUser, [], {fetchArraySize: 100});
+        } catch (error) {
+            outcome = codesOf(error);
+        }
+        const after = await connection.execute(dataFiles);
+        await connection.close();
+        return `${outcome} then ${after.rows.length} rows`;
+    },
+
     // A break during a slow fetch ends that fetch with ORA-01013; the
     // session then runs another statement.
     async break() {

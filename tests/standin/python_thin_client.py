@@ -112,6 +112,22 @@ def sessions():
         connection.close()
 
 
+def broken_fetch():
+    """All of v$session, which the server may break off; then the session
+    still answers."""
+    connection = logon()
+    cursor = connection.cursor()
+    cursor.arraysize = 100
+    outcome = "no error"
+    try:
+        cursor.execute(SESSIONS_BY_USER).fetchall()
+    except oracledb.Error as error:
+        outcome = codes_of(error)
+    connection.ping()
+    connection.close()
+    return "%s then usable" % outcome
+
+
 def cancelled(connection, call):
     """`call` with connection.cancel() from another thread 300 ms into it;
     then the session still answers."""
@@ -154,6 +170,7 @@ SCENARIOS = {
     "unknownStatement": lambda: run_statement("select * from no_such_view\r\n"),
     "sessions": sessions,
     "break": break_fetch,
+    "brokenFetch": broken_fetch,
     "breakExecute": break_execute,
 }
 
