@@ -50,8 +50,8 @@ inline constexpr ServerVariation serverVariations[] = {
     {"bit vectors", "bitVectors=1;sessions=30000", "sessions", "ok 30000", "ok 30000", "logoff"},
     {"bit vectors in row headers", "bitVectors=header;sessions=30000", "sessions", "ok 30000", "ok 30000", "logoff"},
     {"long values in chunks", "longValues=chunked;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
-    // python 1.2.1 fails at logon below an SDU of 2560 (it fills its own
-    // packets to 2560 whatever the ACCEPT grants).
+    // python 1.2.1 fails at logon (an unknown message type) with an SDU
+    // below about 2520 bytes, the npm client reads on; at 2530 both do.
     {"SDU 2048, long values in chunks", "sdu=2048;longValues=chunked;sessions=1000", "sessions", "ok 1000", "DPY-5000",
      "disconnect"},
     {"SDU 2560", "sdu=2560;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
