@@ -485,6 +485,32 @@ private slots:
         QCOMPARE(resolveConnectTarget(QStringLiteral("sales"), environment).firstAddress().host, QStringLiteral("bare"));
     }
 
+    void valuesKeepTheirPlace_data()
+    {
+        QTest::addColumn<QString>("value");
+
+        QTest::newRow("plain") << "svc.example.com";
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << " a  b ";
+        QTest::newRow("parentheses and equals") << "x)(SERVER=shared)(y=";
+        QTest::newRow("double quote") << "say \"hi\"";
+        QTest::newRow("both quotes") << "it's \"x\") (y";
+        QTest::newRow("backslash and hash") << "a\\b#c,";
+    }
+
+    // Whatever a source-routed descriptor holds, the text sent for it reads
+    // back as the same values: none adds or closes a parameter.
+    void valuesKeepTheirPlace()
+    {
+        QFETCH(QString, value);
+        const NameValue written{QStringLiteral("DESCRIPTION"), {}, {NameValue{QStringLiteral("NOTE"), value, {}}}};
+        QString problem;
+        const std::optional<NameValue> read = parseNameValue(writeNameValue(written), &problem);
+        QVERIFY2(read, qPrintable(problem));
+        QCOMPARE(read->children.size(), 1);
+        QCOMPARE(read->children.first().value, value);
+    }
+
     void descriptorCarriesTheClient()
     {
         ConnectEnvironment environment = m_environment;
