@@ -252,6 +252,8 @@ ConnectDescription descriptionOf(const NameValue &root, const TextSource &source
             setTiming(description.timing, child.name, child.value, source);
         if (child.isNamed(u"SOURCE_ROUTE") && switchOf(child.name, child.value, source))
             description.sourceRoute = root;
+        if (child.isNamed(u"ENABLE") && child.value.compare(u"BROKEN", Qt::CaseInsensitive) == 0)
+            description.enableBroken = true;
     }
     const NameValue *data = root.child(u"CONNECT_DATA");
     setConnectData(description, valueOf(data, u"SERVICE_NAME"), valueOf(data, u"SID"), valueOf(data, u"SERVER"),

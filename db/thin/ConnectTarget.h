@@ -65,6 +65,9 @@ struct ConnectDescription
     QString instanceName; // INSTANCE_NAME; empty: any instance of the service
     // The description's own, then sqlnet.ora's; what neither sets is the session's.
     ConnectTiming timing;
+    // ENABLE=BROKEN: TCP keepalive with the system's timing, where no
+    // EXPIRE_TIME gives one.
+    bool enableBroken = false;
     // SOURCE_ROUTE=yes: the description as written, which the CONNECT
     // carries whole to the first address (a Connection Manager), the only
     // one dialled.

@@ -134,7 +134,7 @@ struct Limits
 {
     NetChannel::Milliseconds connect;
     NetChannel::Milliseconds transport;
-    int expireMinutes = 0;
+    std::optional<int> keepAliveMinutes; // 0: the system's timing; nothing: no keepalive
 };
 
 Limits limitsFor(const ConnectDescription &description, NetChannel::Milliseconds sessionTimeout)
@@ -143,7 +143,10 @@ Limits limitsFor(const ConnectDescription &description, NetChannel::Milliseconds
     Limits limits;
     limits.connect = timing.connectTimeout.value_or(sessionTimeout);
     limits.transport = std::min(timing.transportConnectTimeout.value_or(limits.connect), limits.connect);
-    limits.expireMinutes = timing.expireMinutes.value_or(0);
+    if (timing.expireMinutes.value_or(0) > 0)
+        limits.keepAliveMinutes = timing.expireMinutes;
+    else if (description.enableBroken)
+        limits.keepAliveMinutes = 0;
     return limits;
 }
 
@@ -172,8 +175,8 @@ Outcome connectTo(const ConnectTarget &target, const ConnectDescription &descrip
         const Clock::time_point start = Clock::now();
         const Clock::time_point deadline = start + limits.connect;
         auto link = std::make_unique<TcpLink>(address.host, address.port, start + limits.transport, interrupt);
-        if (limits.expireMinutes > 0)
-            link->keepAlive(limits.expireMinutes);
+        if (limits.keepAliveMinutes)
+            link->keepAlive(*limits.keepAliveMinutes);
         NetChannel::PacketReader reader(*link);
         sendConnect(*link, connectData, headerFlags, deadline);
         std::optional<ns::Redirect> redirect;

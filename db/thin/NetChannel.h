@@ -31,7 +31,8 @@ public:
     // (a few of each). Each address has its description's CONNECT_TIMEOUT,
     // `timeout` when it sets none, for the TCP connect and the exchange up
     // to the ACCEPT, and TRANSPORT_CONNECT_TIMEOUT, when shorter, for the TCP
-    // connect alone; the accepted link gets the EXPIRE_TIME's keepalive.
+    // connect alone; the accepted link gets EXPIRE_TIME's keepalive, or
+    // ENABLE=BROKEN's with the system's timing.
     // Throws Failure: the last address's failure when none accepts, the
     // listener's refusal with its reason, a peer that is no Oracle listener,
     // the cancel once `interrupt` is raised (which every wait of the channel,

@@ -167,8 +167,10 @@ void TcpLink::keepAlive(int minutes) noexcept
     constexpr int probes = 10;
     constexpr int longestIdle = 32767; // the most TCP_KEEPIDLE takes
     const int on = 1;
-    const int idle = std::clamp(minutes * 60, 1, longestIdle);
     ::setsockopt(m_socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    if (minutes <= 0)
+        return;
+    const int idle = std::clamp(minutes * 60, 1, longestIdle);
     ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
     ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPINTVL, &probeInterval, sizeof probeInterval);
     ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);

@@ -47,7 +47,8 @@ public:
     // (EXPIRE_TIME; a day at most, 9 hours at most as the system takes it),
     // then every 6 s, and drop the link after 10 unanswered probes, so that
     // a server gone without a word ends the session instead of leaving it
-    // waiting, and a firewall does not drop an idle session. Worker thread.
+    // waiting, and a firewall does not drop an idle session; 0 (ENABLE=
+    // BROKEN): probes with the system's own timing. Worker thread.
     void keepAlive(int minutes) noexcept;
     // The idle seconds before the first probe, as the socket reports them;
     // nothing when keepalive is off.

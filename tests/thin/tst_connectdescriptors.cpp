@@ -98,6 +98,13 @@ ConnectEnvironment environmentIn(const QString &tnsAdmin = {})
                               QStringLiteral("dba")};
 }
 
+// The idle seconds before keepalive probes that the system gives a socket.
+int systemKeepAliveIdle()
+{
+    QFile file(QStringLiteral("/proc/sys/net/ipv4/tcp_keepalive_time"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : -1;
+}
+
 // The channel's failure, or none when it opened.
 std::optional<Failure> failureOpening(const QString &text, std::shared_ptr<Interrupt> interrupt = nullptr)
 {
@@ -351,7 +358,7 @@ private slots:
     {
         QTest::addColumn<QString>("text"); // %1: the stand-in server's port
         QTest::addColumn<QString>("sqlnet");
-        QTest::addColumn<int>("idleSeconds"); // -1: keepalive off
+        QTest::addColumn<int>("idleSeconds"); // -1: keepalive off; 0: the system's timing
 
         QTest::newRow("none") << "127.0.0.1:%1/TORVELAN" << "" << -1;
         QTest::newRow("EXPIRE_TIME")
@@ -359,6 +366,13 @@ private slots:
             << "" << 120;
         QTest::newRow("Easy Connect expire_time") << "127.0.0.1:%1/TORVELAN?expire_time=1" << "" << 60;
         QTest::newRow("SQLNET.EXPIRE_TIME") << "127.0.0.1:%1/TORVELAN" << "SQLNET.EXPIRE_TIME = 3\n" << 180;
+        QTest::newRow("ENABLE=BROKEN")
+            << "(DESCRIPTION=(ENABLE=broken)(ADDRESS=(HOST=127.0.0.1)(PORT=%1))(CONNECT_DATA=(SERVICE_NAME=TORVELAN)))"
+            << "" << 0;
+        QTest::newRow("EXPIRE_TIME before ENABLE=BROKEN")
+            << "(DESCRIPTION=(ENABLE=BROKEN)(EXPIRE_TIME=4)(ADDRESS=(HOST=127.0.0.1)(PORT=%1))"
+               "(CONNECT_DATA=(SERVICE_NAME=TORVELAN)))"
+            << "" << 240;
     }
 
     // The socket of the accepted connection probes the peer after EXPIRE_TIME.
@@ -375,7 +389,7 @@ private slots:
         try {
             const ConnectTarget target = resolveConnectTarget(text.arg(m_server->port()), environmentIn(directory.path()));
             const std::unique_ptr<NetChannel> channel = NetChannel::open(target, sessionTimeout, nullptr);
-            QCOMPARE(channel->keepAliveIdleSeconds().value_or(-1), idleSeconds);
+            QCOMPARE(channel->keepAliveIdleSeconds().value_or(-1), idleSeconds ? idleSeconds : systemKeepAliveIdle());
             channel->close();
         } catch (const Failure &failure) {
             QFAIL(failure.what());
