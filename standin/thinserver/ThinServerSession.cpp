@@ -105,6 +105,8 @@ auto ThinServerSession::readRequest(Parse parse)
             ByteReader reader(gathered);
             return parse(reader);
         } catch (const thinwire::WireCutShort &) {
+            // the rest comes in the next packet; a request that is wrong
+            // otherwise still throws
         }
     }
 }
