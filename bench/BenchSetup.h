@@ -1,13 +1,15 @@
 // What every benchmark shares: the sessions count from the command line
-// (--sessions N, 100,000 by default) given to the stand-in, and the heap in
-// use, for memory figures.
+// (--sessions N, 100,000 by default) given to the stand-in, the heap in use,
+// for memory figures, and a data folder of its own.
 #pragma once
 
 #include "StandinControl.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -38,4 +40,12 @@ inline long standinCount(long StandinCounters::*counter)
     StandinCounters counters{};
     standinCounters(&counters);
     return counters.*counter;
+}
+
+// Points $XDG_DATA_HOME, where the monitor keeps its history file, at
+// `folder`: a benchmark's refreshes never reach the user's history. Call it
+// before the first window is made.
+inline void keepDataIn(const QTemporaryDir &folder)
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path()));
 }

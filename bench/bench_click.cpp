@@ -69,6 +69,8 @@ int main(int argc, char **argv)
     // The window saves its panel texts on connect; keep the user's file out of it.
     const QTemporaryDir settingsDirectory;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDirectory.path());
+    const QTemporaryDir dataDirectory; // and every refresh's samples out of the user's history
+    keepDataIn(dataDirectory);
 
     auto *window = new TformMenuPrincipal;
     window->show();

@@ -16,6 +16,7 @@
 //   QT_QPA_PLATFORM=offscreen LD_LIBRARY_PATH=build/standin/home/lib build/bench/bench_stall
 #include "ActivityWindow.h"
 #include "ApplicationSetup.h"
+#include "BenchSetup.h"
 #include "DataGrid.h"
 #include "StandinControl.h"
 #include "TDataSource.h"
@@ -253,6 +254,8 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     const QTemporaryDir settingsDirectory; // the window saves its panel texts on connect
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDirectory.path());
+    const QTemporaryDir dataDirectory; // and every refresh's samples out of the user's history
+    keepDataIn(dataDirectory);
 
     auto *window = new TformMenuPrincipal;
     window->show();

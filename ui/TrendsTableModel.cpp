@@ -8,13 +8,13 @@
 #include <QLocale>
 #include <cmath>
 
-void TrendsTableModel::setTrends(std::vector<TablespaceTrend> trends, int firstChecked)
+void TrendsTableModel::setTrends(std::vector<TablespaceTrend> trends, const QStringList &chosen, int firstChecked)
 {
     beginResetModel();
     m_trends = std::move(trends);
     QSet<QString> kept;
     for (const TablespaceTrend &trend : m_trends) {
-        if (m_checked.contains(trend.name))
+        if (chosen.isEmpty() ? m_checked.contains(trend.name) : chosen.contains(trend.name))
             kept.insert(trend.name);
     }
     if (kept.isEmpty()) {

@@ -2,13 +2,14 @@
 // space now, the growth per day, the days until full (red under 30, amber
 // under 90, "—" when not growing) and the last sample's time. The first
 // column's check says whether the charts draw it. One model, reset with each
-// range read. Window thread.
+// range read. Threads: the window's only.
 #pragma once
 
 #include "TrendView.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
+#include <QStringList>
 
 class TrendsTableModel : public QAbstractTableModel
 {
@@ -21,9 +22,10 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Keeps the checks of the tablespaces that are still there; with none
-    // checked yet, checks the `firstChecked` most urgent.
-    void setTrends(std::vector<TablespaceTrend> trends, int firstChecked);
+    // Checks the tablespaces of `chosen` that are there; with none chosen,
+    // keeps the checks of those still there; with none checked yet, checks
+    // the `firstChecked` most urgent. One reset; checksChanged() is not sent.
+    void setTrends(std::vector<TablespaceTrend> trends, const QStringList &chosen, int firstChecked);
     const std::vector<TablespaceTrend> &trends() const { return m_trends; }
     bool isChecked(int row) const { return m_checked.contains(m_trends[std::size_t(row)].name); }
 

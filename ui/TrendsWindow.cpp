@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateTimeAxis>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -29,15 +30,22 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
 // Tablespaces drawn when the user has chosen none: the most urgent.
 constexpr int firstCharted = 4;
-// Points per line at most: about one per pixel of a wide chart.
-constexpr int chartSlots = 1200;
+// Before the window is laid out, the charts' share of its width.
+constexpr double chartShare = 0.5;
+// The used space's lines, the widest drawn.
+constexpr int usedPenWidth = 2;
 // Refreshes come at most every few seconds; one read after a burst.
 constexpr int reloadDelayMs = 1000;
+// Lines are added to the space chart for this long per turn of the loop,
+// which also lays out and paints what came before: well within 50 ms.
+constexpr int linesSliceMs = 8;
 
 const QList<QColor> linePalette = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
                                QColor(0x94, 0x67, 0xbd), QColor(0xff, 0x7f, 0x0e), QColor(0x8c, 0x56, 0x4b),
@@ -48,19 +56,23 @@ QString timeText(qint64 msecs)
     return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
-// One line per run, sharing name, pen and tooltip; only the first of a
-// line `inLegend` has a marker there.
-void addRuns(QChart &chart, const QString &name, const QPen &pen, std::vector<QList<QPointF>> runs, QWidget *tipOwner,
+// One line per run, sharing name, pen and tooltip, on the chart's two axes;
+// only the first of a line `inLegend` has a marker there, so the legend
+// names each line once whatever its gaps.
+void addRuns(QChart &chart, const QString &name, const QPen &pen, const ChartRuns &runs, QWidget *tipOwner,
              bool inLegend = true)
 {
     bool first = true;
-    for (QList<QPointF> &points : runs) {
+    for (const QList<QPointF> &points : runs) {
         auto *series = new QLineSeries;
         series->setName(name);
         series->setPen(pen);
         series->replace(points);
         chart.addSeries(series);
-        series->setProperty("continuation", !first || !inLegend);
+        for (QAbstractAxis *axis : chart.axes())
+            series->attachAxis(axis);
+        for (QLegendMarker *marker : chart.legend()->markers(series))
+            marker->setVisible(first && inLegend);
         first = false;
         QObject::connect(series, &QLineSeries::hovered, tipOwner, [series](const QPointF &point, bool state) {
             if (!state)
@@ -72,30 +84,29 @@ void addRuns(QChart &chart, const QString &name, const QPen &pen, std::vector<QL
     }
 }
 
-// `top`: the highest value to show; 0 to fit every line. The legend shows
-// one marker per name: the continuations of a line after a gap have none.
-void attachAxes(QChart &chart, qint64 from, qint64 to, qint64 span, double top = 0)
+// Time over [from, to) and values from 0 to `top`, added before any line so
+// that each line is scaled once, as it comes.
+void addAxes(QChart &chart, qint64 from, qint64 to, qint64 span, double top)
 {
     auto *time = new QDateTimeAxis;
     time->setFormat(span <= 86400 ? QStringLiteral("HH:mm") : QStringLiteral("dd/MM"));
     time->setRange(QDateTime::fromSecsSinceEpoch(from), QDateTime::fromSecsSinceEpoch(to));
     auto *values = new QValueAxis;
     values->setLabelFormat(QStringLiteral("%.0f"));
-    chart.addAxis(time, Qt::AlignBottom);
-    chart.addAxis(values, Qt::AlignLeft);
-    const bool fit = top <= 0;
-    for (QAbstractSeries *series : chart.series()) {
-        series->attachAxis(time);
-        series->attachAxis(values);
-        for (QLegendMarker *marker : chart.legend()->markers(series))
-            marker->setVisible(!series->property("continuation").toBool());
-        if (fit) {
-            for (const QPointF &point : static_cast<QLineSeries *>(series)->points())
-                top = std::max(top, point.y());
-        }
-    }
     values->setRange(0, std::max(top, 1.0) * 1.05);
     values->applyNiceNumbers();
+    chart.addAxis(time, Qt::AlignBottom);
+    chart.addAxis(values, Qt::AlignLeft);
+}
+
+double highest(const ChartRuns &runs)
+{
+    double top = 0;
+    for (const QList<QPointF> &run : runs) {
+        for (const QPointF &point : run)
+            top = std::max(top, point.y());
+    }
+    return top;
 }
 
 // A chart with nothing on it but its title.
@@ -131,6 +142,9 @@ TrendsWindow::TrendsWindow(DatabaseMonitor &monitor, QWidget *parent)
     buildLayout();
     resize(1000, 620);
 
+    m_nextLines.setSingleShot(true);
+    m_nextLines.setInterval(0);
+    connect(&m_nextLines, &QTimer::timeout, this, &TrendsWindow::addLines);
     m_reload.setSingleShot(true);
     m_reload.setInterval(reloadDelayMs);
     connect(&m_reload, &QTimer::timeout, this, &TrendsWindow::load);
@@ -209,6 +223,16 @@ qint64 TrendsWindow::rangeSeconds() const
     return seconds[std::clamp(m_range->currentIndex(), 0, 3)];
 }
 
+// The columns a line can show across the space chart's plot: a line two
+// pixels wide shows nothing finer than two pixels. Before the window is
+// first laid out, the plot is taken as its share of the window.
+int TrendsWindow::chartColumns() const
+{
+    const double plot = m_spaceChart->chart()->plotArea().width();
+    const double width = m_spaceChart->isVisible() && plot > 0 ? plot : this->width() * chartShare;
+    return std::max(100, int(width / usedPenWidth));
+}
+
 // The database chosen in the list; at first the one the session is on,
 // else the one sampled last.
 void TrendsWindow::load()
@@ -218,9 +242,10 @@ void TrendsWindow::load()
     const qint64 to = QDateTime::currentSecsSinceEpoch() + 1;
     const qint64 from = to - rangeSeconds();
     const quint64 load = ++m_loads;
+    const int columns = chartColumns();
     runOffThread<Loaded>(
         this,
-        [path = m_path, chosen, current, from, to, load](QPromise<Loaded> &) {
+        [path = m_path, chosen, current, from, to, load, columns](QPromise<Loaded> &) {
             Loaded loaded;
             loaded.load = load;
             loaded.from = from;
@@ -238,7 +263,7 @@ void TrendsWindow::load()
                     loaded.chosen = loaded.databases.front().key;
                 if (loaded.chosen >= 0) {
                     loaded.history = store.read(loaded.chosen, from, to);
-                    loaded.view = prepareTrendView(loaded.history, from, to, chartSlots);
+                    loaded.view = prepareTrendView(loaded.history, from, to, columns);
                 }
             } catch (const Failure &) {
                 // Unreadable now (being moved aside, say): shown as no history.
@@ -247,11 +272,13 @@ void TrendsWindow::load()
         },
         [this](Loaded loaded) {
             if (loaded.load == m_loads)
-                adopt(loaded);
+                adopt(std::move(loaded));
         });
 }
 
-void TrendsWindow::adopt(const Loaded &loaded)
+// Takes the read whole: nothing of a year's samples is copied on the
+// window's thread.
+void TrendsWindow::adopt(Loaded loaded)
 {
     m_database->clear();
     for (const StoredDatabase &database : loaded.databases) {
@@ -262,24 +289,20 @@ void TrendsWindow::adopt(const Loaded &loaded)
         if (database.key == loaded.chosen)
             m_database->setCurrentIndex(m_database->count() - 1);
     }
-    m_history = loaded.history;
-    m_view = loaded.view;
+    m_history = std::move(loaded.history);
+    m_totalSessions = std::move(loaded.view.totalSessions);
+    m_activeSessions = std::move(loaded.view.activeSessions);
     m_from = loaded.from;
     m_to = loaded.to;
-    m_model.setTrends(m_view.tablespaces, m_wanted.isEmpty() ? firstCharted : 0);
-    if (!m_wanted.isEmpty() && !m_view.tablespaces.empty()) {
-        for (int row = 0; row < m_model.rowCount(); ++row) {
-            const bool wanted = m_wanted.contains(m_view.tablespaces[std::size_t(row)].name);
-            m_model.setData(m_model.index(row, TrendsTableModel::Name), wanted ? Qt::Checked : Qt::Unchecked,
-                            Qt::CheckStateRole);
-        }
+    const bool none = loaded.view.tablespaces.empty();
+    m_model.setTrends(std::move(loaded.view.tablespaces), m_wanted, m_wanted.isEmpty() ? firstCharted : 0);
+    if (!none)
         m_wanted.clear();
-    }
-    m_status->setText(m_view.tablespaces.empty() ? Texts::noHistory() : m_path);
-    drawSpace();
-    drawSessions();
+    m_status->setText(none ? Texts::noHistory() : m_path);
     m_loadedOnce = true;
-    emit shown();
+    m_drawnAfterLoad = true;
+    drawSessions();
+    drawSpace();
 }
 
 void TrendsWindow::showTablespaces(const QStringList &tablespaces)
@@ -289,69 +312,74 @@ void TrendsWindow::showTablespaces(const QStringList &tablespaces)
         load();
 }
 
+// The new chart takes the view at once, with the view's updates held; its
+// lines are added a slice at a time (addLines), so that charting fifty
+// tablespaces never holds the window's loop: each line costs Qt Charts about
+// a millisecond whatever its points.
 void TrendsWindow::drawSpace()
 {
-    QChart *chart = emptyChart(Texts::spaceChartTitle());
-    int drawn = 0;
+    m_pending.clear();
     // The scale follows the used and allocated space; a maximum far above
     // them (32 GB of autoextend over a 700 MB tablespace) stays off the
     // chart rather than flatten every line, one within reach shows.
     double top = 0;
     std::vector<double> maxima;
+    int drawn = 0;
     for (int row = 0; row < m_model.rowCount(); ++row) {
         if (!m_model.isChecked(row))
             continue;
-        const TablespaceTrend &trend = m_view.tablespaces[std::size_t(row)];
+        const TablespaceTrend &trend = m_model.trends()[std::size_t(row)];
         const QColor color = linePalette[drawn++ % linePalette.size()];
-        std::vector<QList<QPointF>> used, allocated, maximum;
-        for (const std::vector<TablespacePoint> &run : trend.runs) {
-            QList<QPointF> &u = used.emplace_back();
-            QList<QPointF> &a = allocated.emplace_back();
-            QList<QPointF> &m = maximum.emplace_back();
-            for (const TablespacePoint &point : run) {
-                const double x = double(point.at) * 1000;
-                top = std::max({top, point.usedMb, point.sizeMb});
-                maxima.push_back(point.maxMb);
-                u.append({x, point.usedMb});
-                a.append({x, point.sizeMb});
-                m.append({x, point.maxMb});
-            }
-        }
-        addRuns(*chart, Texts::usedSeries(trend.name), QPen(color, 2), std::move(used), this);
+        top = std::max({top, highest(trend.used), highest(trend.allocated)});
+        maxima.push_back(highest(trend.maximum));
+        m_pending.push_back({Texts::usedSeries(trend.name), QPen(color, usedPenWidth), trend.used, true});
         // The legend names the tablespaces by their used line; the dashed
         // (allocated) and dotted (maximum) ones of the same colour say
         // what they are in their tooltips.
-        addRuns(*chart, Texts::allocatedSeries(trend.name), QPen(color, 1, Qt::DashLine), std::move(allocated), this,
-                false);
-        addRuns(*chart, Texts::maximumSeries(trend.name), QPen(color, 1, Qt::DotLine), std::move(maximum), this,
-                false);
+        m_pending.push_back({Texts::allocatedSeries(trend.name), QPen(color, 1, Qt::DashLine), trend.allocated, false});
+        m_pending.push_back({Texts::maximumSeries(trend.name), QPen(color, 1, Qt::DotLine), trend.maximum, false});
     }
     const double reach = top * 1.5;
     for (double maximum : maxima) {
         if (maximum <= reach)
             top = std::max(top, maximum);
     }
-    attachAxes(*chart, m_from, m_to, rangeSeconds(), top);
+    std::reverse(m_pending.begin(), m_pending.end()); // taken from the back, in the table's order
+    QChart *chart = emptyChart(Texts::spaceChartTitle());
+    addAxes(*chart, m_from, m_to, rangeSeconds(), top);
+    m_spaceChart->setUpdatesEnabled(false);
     QChart *old = m_spaceChart->chart();
     m_spaceChart->setChart(chart);
     delete old;
+    addLines();
+}
+
+void TrendsWindow::addLines()
+{
+    QElapsedTimer slice;
+    slice.start();
+    QChart &chart = *m_spaceChart->chart();
+    while (!m_pending.empty() && slice.elapsed() < linesSliceMs) {
+        const PendingLine &line = m_pending.back();
+        addRuns(chart, line.name, line.pen, line.runs, this, line.inLegend);
+        m_pending.pop_back();
+    }
+    if (!m_pending.empty()) {
+        m_nextLines.start();
+        return;
+    }
+    m_nextLines.stop();
+    m_spaceChart->setUpdatesEnabled(true);
+    if (std::exchange(m_drawnAfterLoad, false))
+        emit shown();
 }
 
 void TrendsWindow::drawSessions()
 {
     QChart *chart = emptyChart(Texts::sessionsChartTitle());
-    std::vector<QList<QPointF>> total, active;
-    for (const std::vector<SessionPoint> &run : m_view.sessionRuns) {
-        QList<QPointF> &t = total.emplace_back();
-        QList<QPointF> &a = active.emplace_back();
-        for (const SessionPoint &point : run) {
-            t.append({double(point.at) * 1000, double(point.total)});
-            a.append({double(point.at) * 1000, double(point.active)});
-        }
-    }
-    addRuns(*chart, Texts::totalSessions(), QPen(linePalette[0], 2), std::move(total), this);
-    addRuns(*chart, Texts::activeSessions(), QPen(linePalette[1], 2), std::move(active), this);
-    attachAxes(*chart, m_from, m_to, rangeSeconds());
+    addAxes(*chart, m_from, m_to, rangeSeconds(), std::max(highest(m_totalSessions), highest(m_activeSessions)));
+    addRuns(*chart, Texts::totalSessions(), QPen(linePalette[0], 2), m_totalSessions, this);
+    addRuns(*chart, Texts::activeSessions(), QPen(linePalette[1], 2), m_activeSessions, this);
     QChart *old = m_sessionsChart->chart();
     m_sessionsChart->setChart(chart);
     delete old;
@@ -359,6 +387,8 @@ void TrendsWindow::drawSessions()
 
 void TrendsWindow::exportChart(const QString &path, bool sessions)
 {
+    while (!m_pending.empty())
+        addLines();
     QChartView *view = sessions ? m_sessionsChart : m_spaceChart;
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         QSvgGenerator generator;

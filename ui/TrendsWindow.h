@@ -4,13 +4,14 @@
 // with no line drawn across a gap, and beside them the table of trends. The
 // history is read and prepared off the window's thread, again whenever the
 // monitor records. Exports a chart as PNG or SVG and the range as CSV.
-// Non-modal; the main window keeps one at a time. Window thread.
+// Non-modal; the main window keeps one at a time. Threads: the window's only.
 #pragma once
 
 #include "HistorySamples.h"
 #include "TrendView.h"
 #include "TrendsTableModel.h"
 
+#include <QPen>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,15 +42,17 @@ public:
     void exportCsv(const QString &path);
 
 signals:
-    // A range was read and drawn (tests, the benchmark).
+    // A range was read and drawn, every line of it (tests, the benchmark).
     void shown();
 
 private:
     struct Loaded;
     void buildLayout();
     void load();
-    void adopt(const Loaded &loaded);
+    void adopt(Loaded loaded);
+    int chartColumns() const;
     void drawSpace();
+    void addLines();
     void drawSessions();
     void chooseExportFile();
     void chooseCsvFile();
@@ -64,7 +67,8 @@ private:
     QChartView *m_spaceChart;
     QChartView *m_sessionsChart;
     TrendsTableModel m_model;
-    TrendView m_view;
+    ChartRuns m_totalSessions;
+    ChartRuns m_activeSessions;
     HistoryRange m_history;
     qint64 m_from = 0;
     qint64 m_to = 0;
@@ -72,4 +76,16 @@ private:
     QStringList m_wanted;
     QTimer m_reload;
     bool m_loadedOnce = false;
+    // The space chart's lines not added yet, the next last; `shown` is due
+    // once they are in.
+    struct PendingLine
+    {
+        QString name;
+        QPen pen;
+        ChartRuns runs;
+        bool inLegend;
+    };
+    std::vector<PendingLine> m_pending;
+    QTimer m_nextLines;
+    bool m_drawnAfterLoad = false;
 };

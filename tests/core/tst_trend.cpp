@@ -1,8 +1,11 @@
 // Growth per day, days until full and the gaps of a series, as the
-// Tendencias window's table and charts show them.
+// Tendencias window's table and charts show them, and the lines the charts
+// draw of a year: few points, no peak lost.
 #include "Trend.h"
+#include "TrendView.h"
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -111,6 +114,49 @@ private slots:
         QFETCH(Breaks, breaks);
         QFETCH(Indexes, starts);
         QCOMPARE(runStarts(times, spans, breaks), starts);
+    }
+
+    // A year of hourly samples drawn 500 columns wide: at most four points a
+    // column, the highest and lowest used space of the year on the line, a
+    // maximum that never moved two points, and the trend from every sample.
+    void chartLinesKeepPeaks_data()
+    {
+        QTest::addColumn<qint64>("spikeAt"); // hours from the start; -1 for none
+        QTest::addColumn<double>("spike");
+        QTest::newRow("a peak of one sample") << qint64(4000) << 5000.0;
+        QTest::newRow("a dip of one sample") << qint64(7001) << 1.0;
+        QTest::newRow("a peak at the very end") << qint64(365 * 24 - 1) << 5000.0;
+        QTest::newRow("no peak") << qint64(-1) << 0.0;
+    }
+    void chartLinesKeepPeaks()
+    {
+        QFETCH(qint64, spikeAt);
+        QFETCH(double, spike);
+        constexpr qint64 hour = 3600;
+        constexpr qint64 hours = 365 * 24;
+        HistoryRange range;
+        TablespaceSeries &series = range.tablespaces.emplace_back();
+        series.name = QStringLiteral("USERS");
+        for (qint64 h = 0; h < hours; ++h) {
+            const double used = h == spikeAt ? spike : 1000 + double(h % 48); // a saw tooth over two days
+            series.points.push_back({h * hour, 0, used, 2000, 4000});
+        }
+        const TrendView view = prepareTrendView(range, 0, hours * hour, 500);
+        QCOMPARE(view.tablespaces.size(), std::size_t(1));
+        const TablespaceTrend &trend = view.tablespaces[0];
+        QCOMPARE(trend.used.size(), std::size_t(1));
+        const QList<QPointF> &used = trend.used[0];
+        QVERIFY2(used.size() <= 4 * 500, qPrintable(QString::number(used.size())));
+        const auto [low, high] = std::minmax_element(used.begin(), used.end(),
+                                                     [](const QPointF &a, const QPointF &b) { return a.y() < b.y(); });
+        QCOMPARE(high->y(), spikeAt >= 0 && spike > 1000 ? spike : 1047.0);
+        QCOMPARE(low->y(), spikeAt >= 0 && spike < 1000 ? spike : 1000.0);
+        if (spikeAt >= 0)
+            QVERIFY(std::any_of(used.begin(), used.end(), [&](const QPointF &p) { return p.x() == spikeAt * hour * 1000.0; }));
+        QCOMPARE(used.front().x(), 0.0);
+        QCOMPARE(used.back().x(), (hours - 1) * hour * 1000.0);
+        QCOMPARE(trend.maximum[0], (QList<QPointF>{{0, 4000}, {(hours - 1) * hour * 1000.0, 4000}}));
+        QCOMPARE(trend.trend.usedMb, series.points.back().usedMb);
     }
 };
 
