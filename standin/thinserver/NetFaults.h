@@ -33,7 +33,7 @@
 //   sdu=<bytes>             the ACCEPT grants at most this SDU (512 and up),
 //                           e.g. 2048, so rows and values split across packets
 //   fieldVersion=<n>        the TTC field version the server offers, from 6
-//                           (11.2) to 8 (12.2, the default)
+//                           (11.2) to 16 (21c); 8 (12.2) by default
 //   charset=<name>          the database character set the protocol answer
 //                           and the describes name: AL32UTF8 (the default)
 //                           or WE8MSWIN1252. Text still goes in AL32UTF8, the

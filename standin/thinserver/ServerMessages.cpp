@@ -133,7 +133,7 @@ void writeWarning(ByteWriter &out, int code)
     out.putTextWithLength(text);
 }
 
-void writeCallEnd(ByteWriter &out, const CallEnd &end)
+void writeCallEnd(ByteWriter &out, const CallEnd &end, std::uint8_t fieldVersion)
 {
     out.putU8(ttc::message::error);
     out.putUb4(0); // call status: no transaction
@@ -159,7 +159,11 @@ void writeCallEnd(ByteWriter &out, const CallEnd &end)
     out.putUb4(0);
     out.putUb2(0);
     out.putUb4(std::uint32_t(end.code));
-    out.putUb8(end.rowCount); // field versions from 20.1 on add two fields here; this server stops at 12.2
+    out.putUb8(end.rowCount);
+    if (fieldVersion >= ttc::fieldversion::v20_1) {
+        out.putUb4(0); // SQL type
+        out.putUb4(0); // server checksum
+    }
     if (end.code != 0)
         out.putTextWithLength(oraText(end.code) + "\n");
 }

@@ -14,8 +14,9 @@
 
 namespace standin {
 
-// The highest field version this server speaks: 12.2's message layouts.
-constexpr std::uint8_t serverFieldVersion = ttc::fieldversion::v12_2;
+// The highest field version this server speaks: 21c's message layouts (from
+// 23.1 on, describes and requests carry fields it does not know).
+constexpr std::uint8_t serverFieldVersion = 16;
 
 // The answer to the protocol message: banner, character sets and
 // capabilities, offering the faults' field version (serverFieldVersion at
@@ -37,13 +38,14 @@ void writeReturnValues(thinwire::ByteWriter &out, const std::vector<ReturnValue>
 void writeWarning(thinwire::ByteWriter &out, int code);
 
 // The message that ends every answer: 0 for success, else the ORA code and
-// its text. rowCount counts the rows of the cursor delivered so far.
+// its text. rowCount counts the rows of the cursor delivered so far; from
+// field version 20.1 on, two fields follow it.
 struct CallEnd {
     int code = 0;
     std::uint32_t cursorId = 0;
     std::uint64_t rowCount = 0;
 };
-void writeCallEnd(thinwire::ByteWriter &out, const CallEnd &end);
+void writeCallEnd(thinwire::ByteWriter &out, const CallEnd &end, std::uint8_t fieldVersion);
 // The status message, which ends an answer as the error message does: what
 // real servers answer a commit, a rollback, a ping or a logoff with.
 void writeStatus(thinwire::ByteWriter &out);

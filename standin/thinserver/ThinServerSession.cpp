@@ -127,7 +127,7 @@ void ThinServerSession::answerEnd(const CallEnd &end)
 void ThinServerSession::endCall(ByteWriter &out, const CallEnd &end)
 {
     writeServerPiggybacks(out, m_faults.piggybacks);
-    writeCallEnd(out, end);
+    writeCallEnd(out, end, m_fieldVersion);
 }
 
 // Commit, rollback, ping and logoff: nothing to do on a read-only session.
@@ -199,6 +199,7 @@ void ThinServerSession::negotiate()
         throw ProtocolViolation("field version " + std::to_string(types.fieldVersion) + " after the server offered "
                                 + std::to_string(offered));
     m_fieldVersion = types.fieldVersion;
+    m_log.write("field version " + std::to_string(m_fieldVersion));
     ByteWriter typesReply;
     writeDataTypesReply(typesReply, types);
     answer(typesReply);

@@ -68,6 +68,10 @@ inline constexpr ServerVariation serverVariations[] = {
     {"ACCEPT version 318", "acceptVersion=318;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
     {"field version 12.1", "fieldVersion=7;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
     {"field version 11.2", "fieldVersion=6;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
+    {"field version 19c", "fieldVersion=13;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
+    // From 20.1 on the error message carries two more fields: python 1.2.1
+    // takes the server's field version and reads past the end without them.
+    {"field version 21c", "fieldVersion=16;sessions=1000", "sessions", "ok 1000", "DPY-5000", "disconnect"},
     // Both refuse a server below ACCEPT version 315 (12.1) before logon.
     {"11.2 server", "acceptVersion=314;fieldVersion=6;verifier=11g", "sessions", "NJS-138", "DPY-3010", "disconnect"},
     // A server converts text to the client's AL32UTF8 whatever it stores.

@@ -77,7 +77,8 @@ void tst_npm_thin_client::sampleDatabaseAsRead_data()
                                                   << 1000;
     QTest::newRow("ACCEPT 315, field version 12.1") << QStringLiteral("sessions=1000;acceptVersion=315;fieldVersion=7")
                                                      << 1000;
-    QTest::newRow("ACCEPT 318") << QStringLiteral("sessions=1000;acceptVersion=318") << 1000;
+    QTest::newRow("ACCEPT 318, field version 21c") << QStringLiteral("sessions=1000;acceptVersion=318;fieldVersion=16")
+                                                   << 1000;
     QTest::newRow("WE8MSWIN1252 database, UTF8 national")
         << QStringLiteral("sessions=1000;charset=WE8MSWIN1252;ncharset=UTF8") << 1000;
 }

@@ -85,7 +85,7 @@ void tst_python_thin_client::sampleDatabaseAsRead_data()
     const QJsonObject thousand = sessionsByUser(1000);
     const char *const variations[] = {"longValues=chunked;sdu=2560",
                                       "piggybacks=cache,pid,trace,sync,extsync;status=1",
-                                      "acceptVersion=315;fieldVersion=7", "acceptVersion=318",
+                                      "acceptVersion=315;fieldVersion=7", "acceptVersion=318;fieldVersion=13",
                                       "charset=WE8MSWIN1252;ncharset=UTF8"};
     for (const char *variation : variations)
         QTest::newRow(qPrintable(QStringLiteral("sessions by user, 1000 sessions, %1").arg(QLatin1String(variation))))

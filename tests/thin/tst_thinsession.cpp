@@ -220,6 +220,8 @@ void tst_ThinSession::viewsUnderServerVariations_data()
     QTest::newRow("ACCEPT 315, field version 12.1") << "acceptVersion=315;fieldVersion=7" << 1000;
     QTest::newRow("ACCEPT 318") << "acceptVersion=318" << 1000;
     QTest::newRow("field version 11.2") << "fieldVersion=6" << 1000;
+    QTest::newRow("field version 19c") << "fieldVersion=13" << 1000;
+    QTest::newRow("field version 21c") << "fieldVersion=16" << 1000;
     QTest::newRow("WE8MSWIN1252 database, UTF8 national") << "charset=WE8MSWIN1252;ncharset=UTF8" << 1000;
     // What an 11.2 server answers: its ACCEPT version, 2-byte lengths, its
     // field version and the 11g verifier; the real thin clients refuse it.
