@@ -59,7 +59,7 @@ inline constexpr ServerVariation serverVariations[] = {
      "ok 1000", "logoff"},
     // The public readers disagree on an LTXID: the npm client (and ours)
     // reads its size, then its bytes after their length; python 1.2.1 the
-    // bytes without the length, later python versions the length alone.
+    // size, then the bytes without their length.
     {"LTXID piggyback", "piggybacks=ltxid", "sessions", "ok 20", "DPY-5000", "disconnect"},
     {"status messages", "status=1;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
     // python 1.2.1 reads the rows, then closes without a logoff.
@@ -70,7 +70,8 @@ inline constexpr ServerVariation serverVariations[] = {
     {"field version 11.2", "fieldVersion=6;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
     {"field version 19c", "fieldVersion=13;sessions=1000", "sessions", "ok 1000", "ok 1000", "logoff"},
     // From 20.1 on the error message carries two more fields: python 1.2.1
-    // takes the server's field version and reads past the end without them.
+    // takes the server's field version but not those fields, and meets them
+    // as a message of type 0.
     {"field version 21c", "fieldVersion=16;sessions=1000", "sessions", "ok 1000", "DPY-5000", "disconnect"},
     // Both refuse a server below ACCEPT version 315 (12.1) before logon.
     {"11.2 server", "acceptVersion=314;fieldVersion=6;verifier=11g", "sessions", "NJS-138", "DPY-3010", "disconnect"},
