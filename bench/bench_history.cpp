@@ -1,11 +1,14 @@
 // The history's costs: recording one refresh of 1,000 tablespaces and
 // 10,000 data files (time on the writer's thread, bytes added), the file's
 // size after a simulated year of 50 tablespaces (every minute for the last 8
-// days, one an hour before), and opening the Tendencias window over that
-// year: the longest stall of the window's loop (goal: 50 ms). Each time is
+// days, one an hour before, folded every hour), and opening the Tendencias
+// window over that year: the longest stall of the window's loop (goal: 50 ms). Each time is
 // printed with its ratio to a floor measured in the same run: SQLite
 // inserting as many bare rows in one transaction, and the longest stall of
 // the same loop with nothing to do. Run on the offscreen platform.
+// --year PATH keeps the simulated year in PATH, and a later run with the same
+// PATH opens the window over it without writing it again.
+#include "BenchSetup.h"
 #include "DatabaseMonitor.h"
 #include "HistoryStore.h"
 #include "Texts.h"
@@ -133,6 +136,9 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QTemporaryDir directory;
+    keepDataIn(directory);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype yearAt = arguments.indexOf(QStringLiteral("--year"));
     std::printf("history benchmark\n");
 
     // One refresh at 1,000 tablespaces and 10,000 data files.
@@ -166,19 +172,35 @@ int main(int argc, char **argv)
     }
 
     // A simulated year of 50 tablespaces, as the retention leaves it.
-    const QString yearPath = directory.filePath(QStringLiteral("year.sqlite"));
+    const QString yearPath = yearAt >= 0 && yearAt + 1 < arguments.size()
+        ? arguments[yearAt + 1] : directory.filePath(QStringLiteral("year.sqlite"));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    {
-        HistoryStore store(yearPath);
+    if (QFileInfo::exists(yearPath)) {
+        std::printf("a year of 50 tablespaces, kept from an earlier run: %.1f MB\n", fileBytes(yearPath) / 1048576.0);
+    } else {
         QElapsedTimer timer;
         timer.start();
         qint64 samples = 0;
-        for (qint64 at = now - 365 * day; at < now; at += at < now - 8 * day ? hour : minute, ++samples)
-            store.record(bench, refresh(at, 50, 2, (at - (now - 365 * day)) / hour));
-        store.fold(now);
+        qint64 walBytes = 0;
+        {
+            // Folded every hour, as the history's writer does.
+            HistoryStore store(yearPath);
+            qint64 folded = 0;
+            for (qint64 at = now - 365 * day; at < now; at += at < now - 8 * day ? hour : minute, ++samples) {
+                store.record(bench, refresh(at, 50, 2, (at - (now - 365 * day)) / hour));
+                if (at - folded >= hour) {
+                    store.fold(at);
+                    folded = at;
+                }
+            }
+            store.fold(now);
+            walBytes = QFileInfo(yearPath + QStringLiteral("-wal")).size();
+        }
         checkpoint(yearPath);
-        std::printf("a year of 50 tablespaces (%lld refreshes kept): %.1f MB (written in %.0f s)\n",
-                    static_cast<long long>(samples), fileBytes(yearPath) / 1048576.0, timer.elapsed() / 1000.0);
+        std::printf("a year of 50 tablespaces (%lld refreshes kept): %.1f MB, and %.1f MB of WAL while open"
+                    " (written in %.0f s)\n",
+                    static_cast<long long>(samples), fileBytes(yearPath) / 1048576.0, walBytes / 1048576.0,
+                    timer.elapsed() / 1000.0);
     }
 
     // Opening the Tendencias window over that year.

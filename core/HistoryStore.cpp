@@ -1,11 +1,19 @@
 // Names (tablespaces, files, programs, users, contents) are stored once and
-// referred to by number, and sizes as whole KiB, so that a year of hourly
-// samples of 50 tablespaces stays a few MB. Every table is keyed by
+// referred to by number, and sizes as whole KiB. The samples of the last 8
+// days are rows, one per tablespace and count per refresh, keyed by
 // (database, what, time) without a rowid: a range read is one index walk.
+// Folding packs what is older into one blob per series and day (hourly
+// points) or 24 days (daily points), a few bytes a point (HistoryPacking), so
+// that a year of 50 tablespaces is a year of blobs, not of rows. Sessions and
+// data files (written only when they change) stay rows, folded in place.
 #include "HistoryStore.h"
+
+#include "HistoryPacking.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <map>
 #include <sqlite3.h>
 
 namespace {
@@ -23,9 +31,20 @@ create table if not exists sessions(db integer, at integer, span integer, total 
 create table if not exists counts(db integer, kind integer, name integer, at integer, span integer,
     count integer, primary key(db, kind, name, at)) without rowid;
 create table if not exists breaks(db integer, at integer, ends integer, primary key(db, at, ends)) without rowid;
+create table if not exists tablespaces_folded(db integer, name integer, span integer, start integer, points blob,
+    primary key(db, name, span, start)) without rowid;
+create table if not exists counts_folded(db integer, kind integer, name integer, span integer, start integer,
+    points blob, primary key(db, kind, name, span, start)) without rowid;
 )sql";
 
-// The tables folded by age: what keys a row besides the time, and its values.
+// A folded blob holds one `span`'s points over `span` * pointsPerPack
+// seconds from `start`: a day of hours, 24 days of days.
+constexpr qint64 pointsPerPack = 24;
+// The most time a blob can cover, to find those that reach into a range.
+constexpr qint64 longestPack = HistoryRetention::day * pointsPerPack;
+
+// The tables folded in place by age: what keys a row besides the time, and
+// its values.
 struct FoldedTable
 {
     const char *name;
@@ -33,10 +52,24 @@ struct FoldedTable
     const char *values;
 };
 constexpr FoldedTable foldedTables[] = {
-    {"tablespaces", "db, name", "contents, size, used, max"},
     {"datafiles", "db, file", "tablespace, size, max"},
     {"sessions", "db", "total, active"},
-    {"counts", "db, kind, name", "count"},
+};
+
+// The tables packed as they fold: the rows' table, the blobs' table, the
+// key columns and the values (HistoryPacking::maxValues at most).
+struct PackedTable
+{
+    const char *rows;
+    const char *packs;
+    const char *keys;
+    int keyCount;
+    const char *values;
+    int width;
+};
+constexpr PackedTable packedTables[] = {
+    {"tablespaces", "tablespaces_folded", "db, name", 2, "contents, size, used, max", 4},
+    {"counts", "counts_folded", "db, kind, name", 3, "count", 1},
 };
 
 enum CountKind { programCount = 0, userCount = 1 };
@@ -95,8 +128,18 @@ public:
         step();
         sqlite3_reset(m_statement);
     }
+    Statement &bind(int index, const QByteArray &blob)
+    {
+        check(m_db, sqlite3_bind_blob64(m_statement, index, blob.constData(), sqlite3_uint64(blob.size()),
+                                        SQLITE_TRANSIENT));
+        return *this;
+    }
     qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
-    double real(int column) const { return sqlite3_column_double(m_statement, column); }
+    QByteArray blob(int column) const
+    {
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
+                          sqlite3_column_bytes(m_statement, column));
+    }
     QString text(int column) const
     {
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
@@ -143,6 +186,89 @@ void foldTable(sqlite3 *db, const FoldedTable &table, qint64 from, qint64 span, 
     execute(db, sql.constData());
 }
 
+// Adds `points` to the blob of `keys` for `span` from `start`, keeping the
+// last point of each `span`.
+void addToPack(sqlite3 *db, const PackedTable &table, const std::vector<qint64> &keys, qint64 span, qint64 start,
+               std::vector<HistoryPacking::Point> points)
+{
+    QString match;
+    for (const QString &key : QString::fromLatin1(table.keys).split(QStringLiteral(", ")))
+        match += key + QStringLiteral(" = ? and ");
+    const int count = int(keys.size());
+    Statement find(db, QStringLiteral("select points from %1 where %2span = ? and start = ?")
+                           .arg(QLatin1String(table.packs), match).toUtf8().constData());
+    for (int i = 0; i < count; ++i)
+        find.bind(i + 1, keys[std::size_t(i)]);
+    find.bind(count + 1, span).bind(count + 2, start);
+    if (find.step()) {
+        const std::vector<HistoryPacking::Point> packed = HistoryPacking::unpack(find.blob(0), start, table.width);
+        points.insert(points.end(), packed.begin(), packed.end());
+    }
+    points = HistoryPacking::lastPerBucket(std::move(points), span);
+    Statement write(db, QStringLiteral("insert or replace into %1(%2, span, start, points) values(%3?, ?, ?)")
+                            .arg(QLatin1String(table.packs), QLatin1String(table.keys),
+                                 QStringLiteral("?, ").repeated(count)).toUtf8().constData());
+    for (int i = 0; i < count; ++i)
+        write.bind(i + 1, keys[std::size_t(i)]);
+    write.bind(count + 1, span).bind(count + 2, start).bind(count + 3, HistoryPacking::pack(points, start, table.width));
+    write.run();
+}
+
+// Moves the rows older than `cut` into hourly blobs, one per series and day.
+void packRows(sqlite3 *db, const PackedTable &table, qint64 cut)
+{
+    using namespace HistoryRetention;
+    Statement rows(db, QStringLiteral("select %1, at, %2 from %3 where at < ? order by %1, at")
+                           .arg(QLatin1String(table.keys), QLatin1String(table.values), QLatin1String(table.rows))
+                           .toUtf8().constData());
+    rows.bind(1, cut);
+    std::vector<qint64> keys, rowKeys(std::size_t(table.keyCount));
+    qint64 start = -1;
+    std::vector<HistoryPacking::Point> points;
+    while (rows.step()) {
+        for (int i = 0; i < table.keyCount; ++i)
+            rowKeys[std::size_t(i)] = rows.integer(i);
+        HistoryPacking::Point point;
+        point.at = rows.integer(table.keyCount);
+        for (int i = 0; i < table.width; ++i)
+            point.values[std::size_t(i)] = rows.integer(table.keyCount + 1 + i);
+        const qint64 rowStart = point.at / day * day;
+        if (rowKeys != keys || rowStart != start) {
+            if (!points.empty())
+                addToPack(db, table, keys, hour, start, std::move(points));
+            points.clear();
+            keys = rowKeys;
+            start = rowStart;
+        }
+        points.push_back(point);
+    }
+    if (!points.empty())
+        addToPack(db, table, keys, hour, start, std::move(points));
+    Statement remove(db, QStringLiteral("delete from %1 where at < ?").arg(QLatin1String(table.rows)).toUtf8().constData());
+    remove.bind(1, cut).run();
+}
+
+// Folds the hourly blobs of days older than `cut` into daily ones.
+void packDays(sqlite3 *db, const PackedTable &table, qint64 cut)
+{
+    using namespace HistoryRetention;
+    Statement days(db, QStringLiteral("select %1, start, points from %2 where span = ? and start + ? <= ?")
+                           .arg(QLatin1String(table.keys), QLatin1String(table.packs)).toUtf8().constData());
+    days.bind(1, hour).bind(2, day).bind(3, cut);
+    std::vector<qint64> keys(std::size_t(table.keyCount));
+    while (days.step()) {
+        for (int i = 0; i < table.keyCount; ++i)
+            keys[std::size_t(i)] = days.integer(i);
+        const qint64 start = days.integer(table.keyCount);
+        addToPack(db, table, keys, day, start / longestPack * longestPack,
+                  HistoryPacking::lastPerBucket(HistoryPacking::unpack(days.blob(table.keyCount + 1), start, table.width),
+                                                day));
+    }
+    Statement remove(db, QStringLiteral("delete from %1 where span = ? and start + ? <= ?")
+                             .arg(QLatin1String(table.packs)).toUtf8().constData());
+    remove.bind(1, hour).bind(2, day).bind(3, cut).run();
+}
+
 } // namespace
 
 HistoryStore::HistoryStore(const QString &path, Access access, std::chrono::milliseconds busyWait)
@@ -159,7 +285,12 @@ HistoryStore::HistoryStore(const QString &path, Access access, std::chrono::mill
         check(m_db, opened);
         check(m_db, sqlite3_busy_timeout(m_db, int(busyWait.count())));
         if (access == Access::ReadWrite) {
-            execute(m_db, "pragma journal_mode = wal; pragma synchronous = normal");
+            // A new file gives the pages that folding frees back to the disk
+            // (set before WAL mode writes the file's first page). The WAL is
+            // cut back to 4 MB after each checkpoint: a fold's transaction
+            // would otherwise leave it at its largest for good.
+            execute(m_db, "pragma auto_vacuum = incremental; pragma journal_mode = wal; pragma synchronous = normal;"
+                          "pragma journal_size_limit = 4194304");
             Statement integrity(m_db, "pragma quick_check");
             if (integrity.step() && integrity.text(0) != QLatin1String("ok"))
                 throw HistoryFailure(integrity.text(0).toStdString(), HistoryFailure::Kind::Damaged);
@@ -257,9 +388,16 @@ void HistoryStore::fold(qint64 now)
         foldTable(m_db, table, 0, hour, hourlyCut);
         foldTable(m_db, table, hour, day, dailyCut);
     }
+    for (const PackedTable &table : packedTables) {
+        packRows(m_db, table, hourlyCut);
+        if (dailyCut > m_daysFoldedBefore)
+            packDays(m_db, table, dailyCut);
+    }
     Statement breaks(m_db, "delete from breaks where at < ?");
     breaks.bind(1, hourlyCut).run();
     transaction.commit();
+    m_daysFoldedBefore = std::max(m_daysFoldedBefore, dailyCut);
+    execute(m_db, "pragma incremental_vacuum");
 }
 
 std::vector<StoredDatabase> HistoryStore::databases()
@@ -274,19 +412,44 @@ std::vector<StoredDatabase> HistoryStore::databases()
 
 HistoryRange HistoryStore::read(qint64 database, qint64 from, qint64 to)
 {
+    using namespace HistoryRetention;
+    QHash<qint64, QString> names;
+    Statement allNames(m_db, "select id, text from names");
+    while (allNames.step())
+        names.insert(allNames.integer(0), allNames.text(1));
+    // Per tablespace by name: its points with their contents, from the blobs
+    // and the rows.
+    std::map<QString, std::vector<std::pair<TablespacePoint, qint64>>> byName;
+    const auto add = [&](qint64 name, qint64 at, qint64 span, qint64 contents, qint64 size, qint64 used, qint64 max) {
+        byName[names.value(name)].push_back(
+            {{at, span, double(used) / 1024, double(size) / 1024, double(max) / 1024}, contents});
+    };
+    Statement packs(m_db, "select name, span, start, points from tablespaces_folded"
+                          " where db = ? and start < ? and start > ?");
+    packs.bind(1, database).bind(2, to).bind(3, from - longestPack);
+    while (packs.step()) {
+        const qint64 span = packs.integer(1);
+        for (const HistoryPacking::Point &point : HistoryPacking::unpack(packs.blob(3), packs.integer(2), packedTables[0].width)) {
+            if (point.at >= from && point.at < to)
+                add(packs.integer(0), point.at, span, point.values[0], point.values[1], point.values[2], point.values[3]);
+        }
+    }
+    Statement rows(m_db, "select name, at, span, contents, size, used, max from tablespaces"
+                         " where db = ? and at >= ? and at < ?");
+    rows.bind(1, database).bind(2, from).bind(3, to);
+    while (rows.step())
+        add(rows.integer(0), rows.integer(1), rows.integer(2), rows.integer(3), rows.integer(4), rows.integer(5),
+            rows.integer(6));
     HistoryRange range;
-    Statement tablespaces(m_db, "select n.text, c.text, t.at, t.span, t.used, t.size, t.max from tablespaces t"
-                                " join names n on n.id = t.name left join names c on c.id = t.contents"
-                                " where t.db = ? and t.at >= ? and t.at < ? order by n.text, t.at");
-    tablespaces.bind(1, database).bind(2, from).bind(3, to);
-    while (tablespaces.step()) {
-        const QString name = tablespaces.text(0);
-        if (range.tablespaces.empty() || range.tablespaces.back().name != name)
-            range.tablespaces.push_back({name, {}, {}});
-        TablespaceSeries &series = range.tablespaces.back();
-        series.contents = tablespaces.text(1);
-        series.points.push_back({tablespaces.integer(2), tablespaces.integer(3), tablespaces.real(4) / 1024,
-                                 tablespaces.real(5) / 1024, tablespaces.real(6) / 1024});
+    for (auto &[name, points] : byName) {
+        std::stable_sort(points.begin(), points.end(),
+                         [](const auto &a, const auto &b) { return a.first.at < b.first.at; });
+        TablespaceSeries &series = range.tablespaces.emplace_back();
+        series.name = name;
+        series.contents = names.value(points.back().second);
+        series.points.reserve(points.size());
+        for (const auto &[point, contents] : points)
+            series.points.push_back(point);
     }
     Statement sessions(m_db, "select at, span, total, active from sessions where db = ? and at >= ? and at < ? order by at");
     sessions.bind(1, database).bind(2, from).bind(3, to);

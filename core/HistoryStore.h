@@ -57,7 +57,10 @@ public:
     // Notes that a run of samples began (a connect) or ended (a failed
     // refresh, a disconnect): the charts draw no line across it.
     void recordBreak(const DatabaseIdentity &identity, RunBreak runBreak);
-    // Folds what is older than the retention allows, relative to `now`.
+    // Folds what is older than the retention allows, relative to `now`:
+    // the rows of tablespaces and counts into packed blobs, first of hours,
+    // then of days; sessions and data files in place. Gives the freed pages
+    // back to the disk where the file allows it.
     void fold(qint64 now);
 
     std::vector<StoredDatabase> databases();
@@ -72,4 +75,7 @@ private:
     QHash<QString, qint64> m_names;
     // Per database key and file, the size and maximum last written.
     QHash<qint64, QHash<QString, std::pair<qint64, qint64>>> m_files;
+    // The days before this were folded from hours into days by this object:
+    // the daily cut moves once a day, the hourly folds come every hour.
+    qint64 m_daysFoldedBefore = 0;
 };

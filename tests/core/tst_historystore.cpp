@@ -167,6 +167,40 @@ private slots:
         QCOMPARE(count(path(), "select count(*) from datafiles"), 1);
     }
 
+    // Folded samples read back exactly: sizes from nothing to a petabyte that
+    // rise and fall, a tablespace whose contents changed, each hour's last.
+    void foldedValuesReadBackExactly()
+    {
+        const std::vector<qint64> used = {5'000'000'000, 100, 3'000'000'000, 0, 7, qint64(1) << 40};
+        HistoryStore store(path());
+        const qint64 start = now - 9 * day;
+        for (std::size_t i = 0; i < used.size(); ++i) {
+            SampleSet samples = samplesAt(start + qint64(i) * hour, used[i]);
+            samples.tablespaces[0].sizeKib = used[i] / 2 + 1;
+            if (i == used.size() - 1)
+                samples.tablespaces[0].contents = QStringLiteral("UNDO");
+            store.record(prod, samples);
+            store.record(prod, samplesAt(start + qint64(i) * hour + 600, 999)); // not its hour's last
+            samples.at += 1200;
+            store.record(prod, samples);
+        }
+        store.fold(now);
+        const HistoryRange range = store.read(key(store, prod), start, now);
+        const TablespaceSeries &users = range.tablespaces[1];
+        QCOMPARE(users.contents, QStringLiteral("UNDO"));
+        QCOMPARE(users.points.size(), used.size());
+        for (std::size_t i = 0; i < used.size(); ++i) {
+            QCOMPARE(users.points[i].at, start + qint64(i) * hour + 1200);
+            QCOMPARE(users.points[i].span, hour);
+            QCOMPARE(users.points[i].usedMb, double(used[i]) / 1024);
+            QCOMPARE(users.points[i].sizeMb, double(used[i] / 2 + 1) / 1024);
+            QCOMPARE(users.points[i].maxMb, 4.0);
+        }
+        // A range that begins within a folded day holds only its own points.
+        const HistoryRange later = store.read(key(store, prod), start + 2 * hour, now);
+        QCOMPARE(later.tablespaces[1].points.size(), used.size() - 2);
+    }
+
     // A damaged file is moved aside, a new one started, and the user is told
     // once; the writes after it go into the new file.
     void damagedFileMovedAside()
