@@ -295,6 +295,11 @@ HistoryStore::HistoryStore(const QString &path, Access access, std::chrono::mill
             if (integrity.step() && integrity.text(0) != QLatin1String("ok"))
                 throw HistoryFailure(integrity.text(0).toStdString(), HistoryFailure::Kind::Damaged);
             execute(m_db, schema);
+        } else {
+            // A file of an earlier version that this one has not written to
+            // yet has rows only.
+            Statement packed(m_db, "select 1 from sqlite_schema where name = 'tablespaces_folded'");
+            m_packed = packed.step();
         }
     } catch (...) {
         sqlite3_close(m_db);
@@ -424,14 +429,19 @@ HistoryRange HistoryStore::read(qint64 database, qint64 from, qint64 to)
         byName[names.value(name)].push_back(
             {{at, span, double(used) / 1024, double(size) / 1024, double(max) / 1024}, contents});
     };
-    Statement packs(m_db, "select name, span, start, points from tablespaces_folded"
-                          " where db = ? and start < ? and start > ?");
-    packs.bind(1, database).bind(2, to).bind(3, from - longestPack);
-    while (packs.step()) {
-        const qint64 span = packs.integer(1);
-        for (const HistoryPacking::Point &point : HistoryPacking::unpack(packs.blob(3), packs.integer(2), packedTables[0].width)) {
-            if (point.at >= from && point.at < to)
-                add(packs.integer(0), point.at, span, point.values[0], point.values[1], point.values[2], point.values[3]);
+    if (m_packed) {
+        Statement packs(m_db, "select name, span, start, points from tablespaces_folded"
+                              " where db = ? and start < ? and start > ?");
+        packs.bind(1, database).bind(2, to).bind(3, from - longestPack);
+        while (packs.step()) {
+            const qint64 span = packs.integer(1);
+            const std::vector<HistoryPacking::Point> points =
+                HistoryPacking::unpack(packs.blob(3), packs.integer(2), packedTables[0].width);
+            for (const HistoryPacking::Point &point : points) {
+                if (point.at >= from && point.at < to)
+                    add(packs.integer(0), point.at, span, point.values[0], point.values[1], point.values[2],
+                        point.values[3]);
+            }
         }
     }
     Statement rows(m_db, "select name, at, span, contents, size, used, max from tablespaces"

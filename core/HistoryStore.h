@@ -75,6 +75,9 @@ private:
     QHash<QString, qint64> m_names;
     // Per database key and file, the size and maximum last written.
     QHash<qint64, QHash<QString, std::pair<qint64, qint64>>> m_files;
+    // Whether the file has the folded samples' tables: a reader may open one
+    // that an earlier version wrote.
+    bool m_packed = true;
     // The days before this were folded from hours into days by this object:
     // the daily cut moves once a day, the hourly folds come every hour.
     qint64 m_daysFoldedBefore = 0;

@@ -201,6 +201,25 @@ private slots:
         QCOMPARE(later.tablespaces[1].points.size(), used.size() - 2);
     }
 
+    // A file an earlier version wrote (rows only, no folded blobs) reads in
+    // the Tendencias window before this version first writes to it.
+    void earlierFileReadsBeforeItsFirstWrite()
+    {
+        {
+            HistoryStore store(path());
+            store.record(prod, samplesAt(now - 60, 100));
+        }
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "drop table tablespaces_folded; drop table counts_folded", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        HistoryStore reader(path(), HistoryStore::Access::ReadOnly);
+        const HistoryRange range = reader.read(key(reader, prod), now - day, now);
+        QCOMPARE(range.tablespaces.size(), std::size_t(2));
+        QCOMPARE(range.tablespaces[1].points.size(), std::size_t(1));
+    }
+
     // A damaged file is moved aside, a new one started, and the user is told
     // once; the writes after it go into the new file.
     void damagedFileMovedAside()
