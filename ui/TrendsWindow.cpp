@@ -233,6 +233,13 @@ int TrendsWindow::chartColumns() const
     return std::max(100, int(width / usedPenWidth));
 }
 
+void TrendsWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_loadedOnce && m_spaceChart->width() > m_chartWidth * 5 / 4)
+        m_reload.start();
+}
+
 // The database chosen in the list; at first the one the session is on,
 // else the one sampled last.
 void TrendsWindow::load()
@@ -243,6 +250,7 @@ void TrendsWindow::load()
     const qint64 from = to - rangeSeconds();
     const quint64 load = ++m_loads;
     const int columns = chartColumns();
+    m_chartWidth = m_spaceChart->isVisible() ? m_spaceChart->width() : int(width() * chartShare);
     runOffThread<Loaded>(
         this,
         [path = m_path, chosen, current, from, to, load, columns](QPromise<Loaded> &) {

@@ -45,6 +45,11 @@ signals:
     // A range was read and drawn, every line of it (tests, the benchmark).
     void shown();
 
+protected:
+    // A chart grown well past the width its lines were cut for reads them
+    // again, cut to its new width.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     struct Loaded;
     void buildLayout();
@@ -72,6 +77,7 @@ private:
     HistoryRange m_history;
     qint64 m_from = 0;
     qint64 m_to = 0;
+    int m_chartWidth = 0; // the space chart's width when the lines were last read
     quint64 m_loads = 0;
     QStringList m_wanted;
     QTimer m_reload;
