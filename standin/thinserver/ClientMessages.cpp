@@ -80,10 +80,13 @@ Call readWithText(ByteReader &reader, const char *what, Read read)
     for (const TextForm form : {TextForm::Prefixed, TextForm::Bare}) {
         ByteReader attempt = reader;
         try {
-            Call call = read(attempt, form);
+            // The request goes into the Call only once it is whole: a Call
+            // made inside the try and moved out of it had GCC see its
+            // members maybe unset (-Wmaybe-uninitialized).
+            auto request = read(attempt, form);
             if (attempt.atEnd()) {
                 reader = attempt;
-                return call;
+                return Call(std::move(request));
             }
         } catch (const thinwire::WireError &) {
             cutShort = true;
@@ -117,9 +120,8 @@ LogonRequest readLogon(ByteReader &reader, bool phaseTwo, TextForm form)
 
 ExecuteRequest readExecute(ByteReader &reader, std::uint8_t fieldVersion, TextForm form)
 {
-    ExecuteRequest execute;
-    execute.options = reader.takeUb4();
-    execute.cursorId = reader.takeUb4();
+    const std::uint32_t options = reader.takeUb4();
+    const std::uint32_t cursorId = reader.takeUb4();
     const bool hasSql = reader.takeU8() != 0;
     const std::uint32_t sqlLength = reader.takeUb4();
     reader.skip(1); // pointer to the array of integers
@@ -153,20 +155,21 @@ ExecuteRequest readExecute(ByteReader &reader, std::uint8_t fieldVersion, TextFo
             reader.takeUb4(); // chunk ids
         }
     }
+    std::optional<std::string> sql;
     if (hasSql)
-        execute.sql = takeAnnouncedText(reader, sqlLength, form);
+        sql = takeAnnouncedText(reader, sqlLength, form);
     for (std::size_t i = 0; i < executeArrayLength; ++i)
         reader.takeUb4();
-    if (binds != 0 || (execute.options & optionBind))
+    if (binds != 0 || (options & optionBind))
         throw ProtocolViolation("bind variables, which none of the known statements has");
-    if (defines != 0 || (execute.options & optionDefine))
+    if (defines != 0 || (options & optionDefine))
         throw ProtocolViolation("column defines, which this server does not serve");
-    if (!(execute.options & optionExecute))
+    if (!(options & optionExecute))
         throw ProtocolViolation("a parse or describe without execute, which this server does not serve");
-    if (!execute.sql && execute.cursorId == 0)
+    if (!sql && cursorId == 0)
         throw ProtocolViolation("execute without a statement or a cursor");
-    execute.rowsWanted = (execute.options & optionFetch) ? iterations : 0;
-    return execute;
+    // Built whole, every member from what was read.
+    return ExecuteRequest{options, cursorId, std::move(sql), (options & optionFetch) ? iterations : 0};
 }
 
 // Clients wrap the sequence number after 255 to 0 (the npm client, ours) or to

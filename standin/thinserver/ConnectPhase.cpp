@@ -2,8 +2,8 @@
 
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "NetPackets.h"
 #include "ServicesAnswer.h"
-#include "WireError.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,8 +12,6 @@
 
 namespace standin {
 namespace {
-
-namespace ns = thinwire::ns;
 
 constexpr std::string_view serviceName = "TORVELAN";
 
@@ -44,31 +42,34 @@ int serviceError(const std::string &descriptor)
     return 12504;
 }
 
-ns::ConnectRequest readConnect(PacketChannel &channel, const Packet &packet)
+net::ConnectFields readConnect(PacketChannel &channel, const Packet &packet)
 {
-    ns::ReceivedConnect received = ns::parseConnect(packet.bytes);
-    if (received.request.lowestVersion > ns::ourVersion || received.request.version < received.request.lowestVersion)
-        throw ProtocolViolation("CONNECT for versions " + std::to_string(received.request.lowestVersion) + " to "
-                                + std::to_string(received.request.version));
-    if (received.dataFollows) {
+    std::string problem;
+    net::ConnectFields connect = net::readConnect(packet.bytes, problem);
+    if (!problem.empty())
+        throw ProtocolViolation(problem);
+    if (connect.lowestVersion > net::highestVersion || connect.version < connect.lowestVersion)
+        throw ProtocolViolation("CONNECT for versions " + std::to_string(connect.lowestVersion) + " to "
+                                + std::to_string(connect.version));
+    if (connect.dataFollows) {
         const Packet data = channel.read();
-        const ns::DataView view = ns::parseData(data.bytes, ns::LengthWidth::Short);
-        if (view.payload.size() != received.connectDataLength)
+        const net::DataFields fields = net::readData(data.body());
+        if (!data.is(net::PacketType::Data) || !fields.wellFormed || fields.payload.size() != connect.dataLength)
             throw ProtocolViolation("connect data of the wrong size");
-        received.request.connectData = thinwire::textOf(view.payload);
+        connect.connectData = thinwire::textOf(fields.payload);
     }
-    if (received.request.connectData.empty())
+    if (connect.connectData.empty())
         throw ProtocolViolation("CONNECT without connect data");
-    return received.request;
+    return connect;
 }
 
 void sendRefuse(PacketChannel &channel, int code)
 {
     const std::string number = std::to_string(code);
-    channel.write(ns::buildRefuse({34, 0,
-                                   "(DESCRIPTION=(TMP=)(VSNNUM=0)(ERR=" + number + ")(ERROR_STACK=(ERROR=(CODE=" + number
-                                       + ")(EMFI=4))))",
-                                   false}));
+    channel.write(net::PacketType::Refuse,
+                  net::refuseBody(34, 0,
+                                  "(DESCRIPTION=(TMP=)(VSNNUM=0)(ERR=" + number + ")(ERROR_STACK=(ERROR=(CODE=" + number
+                                      + ")(EMFI=4))))"));
 }
 
 // A REDIRECT as listeners send it: only the length of its data, then the data
@@ -77,14 +78,7 @@ void sendRefuse(PacketChannel &channel, int code)
 void sendRedirectOverflow(PacketChannel &channel, const std::string &address, const std::string &connectData)
 {
     const std::string data = address + '\0' + connectData;
-    thinwire::ByteWriter packet;
-    packet.putU16(8 + 2); // the packet's length: header and data length
-    packet.putU16(0);     // packet checksum
-    packet.putU8(std::uint8_t(ns::PacketType::Redirect));
-    packet.putU8(ns::headerflag::redirectCarriesConnectData);
-    packet.putU16(0); // header checksum
-    packet.putU16(std::uint16_t(data.size()));
-    channel.write(packet.bytes());
+    channel.write(net::PacketType::Redirect, net::redirectBody(data, true), net::redirectWithConnectData);
     channel.writeData(thinwire::viewOf(data));
 }
 
@@ -92,9 +86,10 @@ void sendRedirectOverflow(PacketChannel &channel, const std::string &address, co
 void answerServicesOffer(PacketChannel &channel, const thinwire::ByteWriter &answer)
 {
     const Packet offer = channel.read();
-    if (offer.header.type != ns::PacketType::Data)
+    const net::DataFields data = net::readData(offer.body());
+    if (!offer.is(net::PacketType::Data) || !data.wellFormed)
         throw ProtocolViolation("network services offer expected");
-    thinwire::ByteReader reader(ns::parseData(offer.bytes, channel.width()).payload);
+    thinwire::ByteReader reader(data.payload);
     readServicesOffer(reader);
     channel.writeData(answer.bytes());
 }
@@ -106,14 +101,14 @@ std::optional<AcceptedConnection> runConnectPhase(PacketChannel &channel, const 
     bool resendAsked = false;
     for (;;) {
         const Packet packet = channel.read();
-        if (packet.header.type != ns::PacketType::Connect)
+        if (!packet.is(net::PacketType::Connect))
             throw ProtocolViolation("CONNECT expected, packet type " + std::to_string(int(packet.header.type)));
-        const ns::ConnectRequest request = readConnect(channel, packet);
+        const net::ConnectFields request = readConnect(channel, packet);
         setup.log.write("connect");
         if (setup.faults.resendFirstConnect && !resendAsked) {
             resendAsked = true;
             setup.log.write("resend");
-            channel.write(ns::buildResend());
+            channel.write(net::PacketType::Resend, {});
             continue;
         }
         if (setup.faults.acceptDelayMs > 0)
@@ -131,28 +126,23 @@ std::optional<AcceptedConnection> runConnectPhase(PacketChannel &channel, const 
             if (setup.faults.redirectOverflow)
                 sendRedirectOverflow(channel, address, request.connectData);
             else
-                channel.write(ns::buildRedirect(address, {}));
+                channel.write(net::PacketType::Redirect, net::redirectBody(address, false));
             return std::nullopt;
         }
-        ns::AcceptReply reply;
-        reply.version = std::min({request.version, ns::ourVersion, setup.faults.acceptVersion});
-        reply.sdu = std::clamp(request.sdu, ns::minimumSdu,
-                               reply.version >= ns::largeLengthVersion ? ns::maximumLargeSdu : ns::maximumShortSdu);
+        net::AcceptFields reply;
+        reply.version = std::min({request.version, net::highestVersion, setup.faults.acceptVersion});
+        reply.sdu = std::clamp(request.sdu, net::smallestSdu,
+                               reply.version >= net::wideLengthVersion ? net::largestWideSdu : net::largestNarrowSdu);
         if (setup.faults.sdu != 0)
             reply.sdu = std::min(reply.sdu, setup.faults.sdu);
-        reply.tdu = ns::maximumTdu;
-        reply.options = 0;
         if (setup.faults.demandEncryption) {
-            reply.naFlags0 = ns::naflag::wanted | ns::naflag::required;
+            reply.naFlags0 = net::servicesWanted | net::servicesRequired;
             reply.naFlags1 = 0;
         } else if (setup.faults.wantServices) {
-            reply.naFlags0 = ns::naflag::wanted;
+            reply.naFlags0 = net::servicesWanted;
             reply.naFlags1 = 0;
-        } else {
-            reply.naFlags0 = ns::naflag::disabledForConnection;
-            reply.naFlags1 = ns::naflag::noServices;
         }
-        channel.write(ns::buildAccept(reply));
+        channel.write(net::PacketType::Accept, net::acceptBody(reply));
         channel.accepted(reply.version, reply.sdu, request.sdu);
         if (setup.faults.demandEncryption) {
             answerServicesOffer(channel, encryptionRefused());

@@ -1,7 +1,5 @@
 #include "PacketChannel.h"
 
-#include "WireError.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
@@ -9,8 +7,6 @@
 #include <unistd.h>
 
 namespace standin {
-
-namespace ns = thinwire::ns;
 
 PacketChannel::PacketChannel(int socket)
     : m_socket(socket)
@@ -24,7 +20,7 @@ PacketChannel::~PacketChannel()
 
 void PacketChannel::accepted(std::uint16_t version, std::uint32_t sdu, std::uint32_t clientSdu)
 {
-    m_width = ns::lengthWidthFor(version);
+    m_wideLength = version >= net::wideLengthVersion;
     m_sdu = sdu;
     m_readLimit = std::max(sdu, clientSdu);
 }
@@ -48,17 +44,15 @@ void PacketChannel::readExactly(std::uint8_t *into, std::size_t count)
 Packet PacketChannel::read()
 {
     Packet packet;
-    packet.bytes.resize(ns::headerSize);
-    readExactly(packet.bytes.data(), ns::headerSize);
-    try {
-        packet.header = ns::parseHeader(packet.bytes, m_width);
-    } catch (const thinwire::WireError &error) {
-        throw ProtocolViolation(error.what());
-    }
+    packet.bytes.resize(net::headerSize);
+    readExactly(packet.bytes.data(), net::headerSize);
+    packet.header = net::readHeader(packet.bytes, m_wideLength);
+    if (packet.header.length < net::headerSize)
+        throw ProtocolViolation("packet of " + std::to_string(packet.header.length) + " bytes, shorter than its header");
     if (packet.header.length > m_readLimit)
         throw ProtocolViolation("packet of " + std::to_string(packet.header.length) + " bytes, over the SDU");
     packet.bytes.resize(packet.header.length);
-    readExactly(packet.bytes.data() + ns::headerSize, packet.header.length - ns::headerSize);
+    readExactly(packet.bytes.data() + net::headerSize, packet.header.length - net::headerSize);
     return packet;
 }
 
@@ -72,7 +66,12 @@ bool PacketChannel::readable(std::chrono::milliseconds wait)
     return result > 0;
 }
 
-void PacketChannel::write(thinwire::ByteView packet)
+void PacketChannel::write(net::PacketType type, thinwire::ByteView body, std::uint8_t flags)
+{
+    send(net::framePacket(type, flags, body, m_wideLength));
+}
+
+void PacketChannel::send(thinwire::ByteView packet)
 {
     std::size_t sent = 0;
     while (sent < packet.size()) {
@@ -88,17 +87,17 @@ void PacketChannel::write(thinwire::ByteView packet)
 
 void PacketChannel::writeData(thinwire::ByteView payload, std::uint16_t dataFlags)
 {
-    const std::size_t room = m_sdu - ns::headerSize - 2;
+    const std::size_t room = m_sdu - net::headerSize - 2;
     do {
         const std::size_t piece = std::min(room, payload.size());
-        write(ns::buildData(payload.first(piece), dataFlags, m_width));
+        write(net::PacketType::Data, net::dataBody(payload.first(piece), dataFlags));
         payload = payload.subspan(piece);
     } while (!payload.empty());
 }
 
 void PacketChannel::writeMarker(std::uint8_t data)
 {
-    write(ns::buildMarker({ns::MarkerType::OneByte, data}, m_width));
+    write(net::PacketType::Marker, net::markerBody(data));
 }
 
 void PacketChannel::shutdown()

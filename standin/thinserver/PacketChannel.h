@@ -3,7 +3,7 @@
 // enforce. Worker thread of that connection only (shutdown(): any thread).
 #pragma once
 
-#include "NsPacket.h"
+#include "NetPackets.h"
 
 #include <chrono>
 #include <cstdint>
@@ -26,8 +26,11 @@ public:
 };
 
 struct Packet {
-    thinwire::ns::Header header;
+    net::Header header;
     thinwire::Bytes bytes; // the whole packet, header included
+
+    bool is(net::PacketType type) const { return header.type == std::uint8_t(type); }
+    thinwire::ByteView body() const { return thinwire::ByteView(bytes).subspan(net::headerSize); }
 };
 
 class PacketChannel
@@ -43,17 +46,18 @@ public:
     // may not exceed the SDU it asked for (python-oracledb 1.2.1 fills
     // packets to 2560 bytes past a granted 2048).
     void accepted(std::uint16_t version, std::uint32_t sdu, std::uint32_t clientSdu);
-    thinwire::ns::LengthWidth width() const { return m_width; }
+    bool wideLength() const { return m_wideLength; }
     std::uint32_t sdu() const { return m_sdu; }
 
-    // Blocks for the next packet. Throws ProtocolViolation for a header the
-    // framing does not allow, ConnectionClosed at end of stream.
+    // Blocks for the next packet. Throws ProtocolViolation for a length the
+    // framing does not allow, ConnectionClosed at end of stream; the type is
+    // the caller's to check.
     Packet read();
     // True when a packet (or the end of the stream) is there to read within `wait`.
     bool readable(std::chrono::milliseconds wait);
 
-    // `packet` as a builder of NsPacket.h made it.
-    void write(thinwire::ByteView packet);
+    // A packet of `type` around `body`, in the length's current width.
+    void write(net::PacketType type, thinwire::ByteView body, std::uint8_t flags = 0);
     // A DATA packet per SDU-sized piece of `payload`.
     void writeData(thinwire::ByteView payload, std::uint16_t dataFlags = 0);
     void writeMarker(std::uint8_t data);
@@ -64,11 +68,12 @@ public:
 
 private:
     void readExactly(std::uint8_t *into, std::size_t count);
+    void send(thinwire::ByteView bytes);
 
     int m_socket;
-    thinwire::ns::LengthWidth m_width = thinwire::ns::LengthWidth::Short;
-    std::uint32_t m_sdu = thinwire::ns::maximumShortSdu;
-    std::uint32_t m_readLimit = thinwire::ns::maximumShortSdu;
+    bool m_wideLength = false;
+    std::uint32_t m_sdu = net::largestNarrowSdu;
+    std::uint32_t m_readLimit = net::largestNarrowSdu;
 };
 
 } // namespace standin

@@ -13,7 +13,6 @@
 namespace standin {
 namespace {
 
-namespace ns = thinwire::ns;
 using thinwire::ByteReader;
 using thinwire::ByteWriter;
 namespace o5logon = thinwire::o5logon;
@@ -77,16 +76,16 @@ auto ThinServerSession::readRequest(Parse parse)
     thinwire::Bytes gathered;
     for (;;) {
         const Packet packet = m_channel.read();
-        if (packet.header.type == ns::PacketType::Marker && gathered.empty()) {
-            const ns::Marker marker = ns::parseMarker(packet.bytes, m_channel.width());
+        if (packet.is(net::PacketType::Marker) && gathered.empty()) {
+            const int marker = net::readMarker(packet.body());
             // A client that took the server's repeated resets for a new
             // break answers one with its own reset: nothing to answer.
-            if (marker.data == ns::marker::reset && m_faults.breakResets > 1) {
+            if (marker == net::markerReset && m_faults.breakResets > 1) {
                 m_log.write("reset after the break");
                 continue;
             }
-            if (marker.data != ns::marker::interrupt && marker.data != ns::marker::breakCall)
-                throw ProtocolViolation("marker " + std::to_string(marker.data) + " outside a break");
+            if (marker != net::markerInterrupt && marker != net::markerBreak)
+                throw ProtocolViolation("marker " + std::to_string(marker) + " outside a break");
             // A break that came after its call's whole answer: the markers
             // are exchanged all the same, and the break gets its answer
             // (ORA-01013), as one that stops a call does.
@@ -95,10 +94,10 @@ auto ThinServerSession::readRequest(Parse parse)
             answerEnd({userCancel});
             continue;
         }
-        if (packet.header.type != ns::PacketType::Data)
+        const net::DataFields data = net::readData(packet.body());
+        if (!packet.is(net::PacketType::Data) || !data.wellFormed)
             throw ProtocolViolation("packet type " + std::to_string(int(packet.header.type)) + " where a request belongs");
-        const ns::DataView data = ns::parseData(packet.bytes, m_channel.width());
-        if (data.dataFlags & ns::dataflag::endOfFile)
+        if (data.flags & net::dataEndOfFile)
             throw ConnectionClosed("the client ended the session");
         gathered.insert(gathered.end(), data.payload.begin(), data.payload.end());
         try {
@@ -385,11 +384,11 @@ bool ThinServerSession::waitOrBreak(int ms)
         if (left.count() <= 0 || !m_channel.readable(left))
             return false;
         const Packet packet = m_channel.read();
-        if (packet.header.type != ns::PacketType::Marker)
+        if (!packet.is(net::PacketType::Marker))
             throw ProtocolViolation("a request while a call runs");
-        const ns::Marker marker = ns::parseMarker(packet.bytes, m_channel.width());
-        if (marker.data != ns::marker::interrupt && marker.data != ns::marker::breakCall)
-            throw ProtocolViolation("marker " + std::to_string(marker.data) + " during a call");
+        const int marker = net::readMarker(packet.body());
+        if (marker != net::markerInterrupt && marker != net::markerBreak)
+            throw ProtocolViolation("marker " + std::to_string(marker) + " during a call");
         m_log.write("break");
         exchangeBreakMarkers();
         return true;
@@ -402,16 +401,14 @@ bool ThinServerSession::waitOrBreak(int ms)
 // interrupted call's answer is.
 void ThinServerSession::exchangeBreakMarkers()
 {
-    m_channel.writeMarker(ns::marker::breakCall);
+    m_channel.writeMarker(net::markerBreak);
     for (;;) {
         const Packet packet = m_channel.read();
-        if (packet.header.type != ns::PacketType::Marker)
-            continue;
-        if (ns::parseMarker(packet.bytes, m_channel.width()).data == ns::marker::reset)
+        if (packet.is(net::PacketType::Marker) && net::readMarker(packet.body()) == net::markerReset)
             break;
     }
     for (int i = 0; i < m_faults.breakResets; ++i)
-        m_channel.writeMarker(ns::marker::reset);
+        m_channel.writeMarker(net::markerReset);
 }
 
 // A CONTROL packet between calls, as a server about to be drained or a
@@ -419,28 +416,8 @@ void ThinServerSession::exchangeBreakMarkers()
 // message for the client follows, and the message.
 void ThinServerSession::sendControl()
 {
-    constexpr std::uint16_t errorCommand = 8;
     constexpr std::uint32_t sendMessage = 12573;
-    constexpr std::string_view message = "draining";
-    ByteWriter body;
-    body.putU16(errorCommand);
-    body.putU32(0); // how the error is told
-    body.putU32(sendMessage);
-    body.putU32(std::uint32_t(message.size()));
-    body.putText(message);
-    ByteWriter packet;
-    const std::size_t length = ns::headerSize + body.bytes().size();
-    if (m_channel.width() == ns::LengthWidth::Long) {
-        packet.putU32(std::uint32_t(length));
-    } else {
-        packet.putU16(std::uint16_t(length));
-        packet.putU16(0); // packet checksum
-    }
-    packet.putU8(std::uint8_t(ns::PacketType::Control));
-    packet.putU8(0);  // flags
-    packet.putU16(0); // header checksum
-    packet.putBytes(body.bytes());
-    m_channel.write(packet.bytes());
+    m_channel.write(net::PacketType::Control, net::controlErrorBody(sendMessage, "draining"));
     m_log.write("control");
 }
 
