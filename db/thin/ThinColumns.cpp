@@ -181,37 +181,29 @@ SelectList readSelectList(ByteReader &reader, const ttc::Negotiated &negotiated)
     return list;
 }
 
-// The length byte's short form is read here in place; the chunked form
-// (0xFE, then UB4-sized chunks up to a zero) is gathered.
-void readValue(ByteReader &reader, const ThinColumn &column, CellValue &value)
+// The chunked form: 0xFE, then UB4-sized chunks up to a zero, gathered.
+void readLongValue(ByteReader &reader, std::uint8_t length, CellValue &value)
 {
-    value.null = true;
-    if (column.maxSize == 0)
-        return;
-    const std::uint8_t length = reader.takeU8();
-    if (length == thinwire::ttc::longLengthMark) {
-        value.gathered.clear();
-        for (std::uint32_t chunk = reader.takeUb4(); chunk != 0; chunk = reader.takeUb4()) {
-            if (chunk > longestValue - value.gathered.size())
-                throw thinwire::WireError("cell: a value of more than " + std::to_string(longestValue) + " bytes");
-            const thinwire::ByteView part = reader.takeBytes(chunk);
-            value.gathered.insert(value.gathered.end(), part.begin(), part.end());
-        }
-        value.bytes = value.gathered;
-        value.null = value.gathered.empty();
-    } else if (length != 0 && length != thinwire::ttc::nullLengthMark) {
-        if (length > thinwire::ttc::maxShortLength)
-            throw thinwire::WireError("cell: length byte " + std::to_string(length));
-        value.bytes = reader.takeBytes(length);
-        value.null = false;
+    if (length != thinwire::ttc::longLengthMark)
+        throw thinwire::WireError("cell: length byte " + std::to_string(length));
+    value.gathered.clear();
+    for (std::uint32_t chunk = reader.takeUb4(); chunk != 0; chunk = reader.takeUb4()) {
+        if (chunk > longestValue - value.gathered.size())
+            throw thinwire::WireError("cell: a value of more than " + std::to_string(longestValue) + " bytes");
+        const thinwire::ByteView part = reader.takeBytes(chunk);
+        value.gathered.insert(value.gathered.end(), part.begin(), part.end());
     }
-    if (column.trailed) {
-        reader.takeSb4(); // indicator
-        reader.takeUb4(); // return code
-    }
+    value.bytes = value.gathered;
+    value.null = value.gathered.empty();
 }
 
-void appendCell(ResultColumn &cells, const ThinColumn &column, const CellValue &value)
+void readTrailer(ByteReader &reader)
+{
+    reader.takeSb4(); // indicator
+    reader.takeUb4(); // return code
+}
+
+void appendConvertedCell(ResultColumn &cells, const ThinColumn &column, const CellValue &value)
 {
     if (value.null) {
         cells.appendNull();

@@ -11,6 +11,7 @@
 #include "Field.h"
 #include "ResultColumn.h"
 #include "TtcCapabilities.h"
+#include "TtcLimits.h"
 
 #include <QList>
 #include <QString>
@@ -54,9 +55,40 @@ struct CellValue
     thinwire::Bytes gathered;
 };
 
-// Reads one value of `column` as it travels in a row into `value`.
-void readValue(thinwire::ByteReader &reader, const ThinColumn &column, CellValue &value);
+// Reads one value of `column` as it travels in a row into `value`. The
+// short form is read here, inline, as a row reads one per cell; the rest
+// out of line.
+inline void readValue(thinwire::ByteReader &reader, const ThinColumn &column, CellValue &value);
 
-// Appends the cell of `value` to `cells`. Throws WireError on a value that
-// breaks its type's format.
-void appendCell(ResultColumn &cells, const ThinColumn &column, const CellValue &value);
+// Appends the cell of `value` to `cells`: text inline, as most cells are;
+// the rest out of line. Throws WireError on a value that breaks its type's
+// format.
+inline void appendCell(ResultColumn &cells, const ThinColumn &column, const CellValue &value);
+
+// The parts of the two above that most cells do not take.
+void readLongValue(thinwire::ByteReader &reader, std::uint8_t length, CellValue &value);
+void readTrailer(thinwire::ByteReader &reader);
+void appendConvertedCell(ResultColumn &cells, const ThinColumn &column, const CellValue &value);
+
+inline void readValue(thinwire::ByteReader &reader, const ThinColumn &column, CellValue &value)
+{
+    value.null = true;
+    if (column.maxSize == 0)
+        return;
+    const std::uint8_t length = reader.takeU8();
+    if (length - 1u < thinwire::ttc::maxShortLength) { // 1 to 252
+        value.bytes = reader.takeBytes(length);
+        value.null = false;
+    } else if (length != 0 && length != thinwire::ttc::nullLengthMark) {
+        readLongValue(reader, length, value);
+    }
+    if (column.trailed)
+        readTrailer(reader);
+}
+
+inline void appendCell(ResultColumn &cells, const ThinColumn &column, const CellValue &value)
+{
+    if (value.null || column.form != ThinColumn::Form::Text)
+        return appendConvertedCell(cells, column, value);
+    cells.append(QByteArrayView(reinterpret_cast<const char *>(value.bytes.data()), qsizetype(value.bytes.size())));
+}

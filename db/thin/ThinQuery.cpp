@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <iterator>
+#include <string>
 
 using thinwire::ByteReader;
 using thinwire::ByteWriter;
@@ -58,7 +59,7 @@ public:
             return Handled::Read;
         }
         case ttc::message::rowData:
-            readRow(reader);
+            readRows(reader);
             return Handled::Read;
         case ttc::message::parameter:
             skipReturnParameters(reader);
@@ -121,34 +122,72 @@ private:
         }
     }
 
-    bool repeated(std::size_t column) const
+    // Reads this row and the rows that follow it in the bytes at hand: one
+    // message a row would cost a call of the handler a row. A row after the
+    // first that is cut short is left unread, for the answer's reader to try
+    // again as a message of its own.
+    void readRows(ByteReader &reader)
     {
-        return !m_bitVector.empty() && (m_bitVector[column / 8] & (1u << (column % 8))) == 0;
+        readRow(reader);
+        while (m_rowsLeft > 0 && reader.nextIs(ttc::message::rowData)) {
+            ByteReader next = reader;
+            next.skip(1);
+            try {
+                readRow(next);
+            } catch (const thinwire::WireCutShort &) {
+                return;
+            }
+            reader = next;
+        }
     }
 
-    // The whole row is read before any cell is kept, so that a row cut
-    // short at a packet's end can be read again.
+    // A row cut short at a packet's end must leave the result as it was, to
+    // be read again whole once the rest came: the row is first read through
+    // without keeping anything (that pass alone can meet the end of the
+    // bytes), then read again cell by cell into the result. Both passes read
+    // with the same function, so the second ends where the first did.
     void readRow(ByteReader &reader)
     {
         requireDescribe("a row");
         if (m_rowsLeft == 0)
             throw thinwire::WireError("more rows than the call asked for");
-        m_values.resize(m_list.columns.size());
-        for (std::size_t column = 0; column < m_list.columns.size(); ++column) {
+        const std::size_t count = m_list.columns.size();
+        const ThinColumn *const columns = m_list.columns.data();
+        ResultColumn *const cells = result.columns.data();
+        // A cleared bit: the column is left out, its cell is the one before.
+        const std::uint8_t *const sent = m_bitVector.empty() ? nullptr : m_bitVector.data();
+        const auto repeated = [sent](std::size_t column) {
+            return sent && (sent[column / 8] & (1u << (column % 8))) == 0;
+        };
+
+        ByteReader scan = reader;
+        for (std::size_t column = 0; column < count; ++column) {
             if (!repeated(column))
-                readValue(reader, m_list.columns[column], m_values[column]);
+                readValue(scan, columns[column], m_value);
         }
-        for (std::size_t column = 0; column < m_list.columns.size(); ++column) {
-            ResultColumn &cells = result.columns[column];
-            if (!repeated(column))
-                appendCell(cells, m_list.columns[column], m_values[column]);
-            else if (cells.rowCount() == 0 || cells.isNull(cells.rowCount() - 1))
-                cells.appendNull();
-            else
-                cells.append(cells.bytes(cells.rowCount() - 1).toByteArray());
+        ByteReader values = reader;
+        reader = scan;
+        for (std::size_t column = 0; column < count; ++column) {
+            if (repeated(column)) {
+                repeatCell(cells[column]);
+            } else {
+                readValue(values, columns[column], m_value);
+                appendCell(cells[column], columns[column], m_value);
+            }
         }
         m_bitVector.clear();
         --m_rowsLeft;
+    }
+
+    // The cell of the row before, again. Its bytes are copied out first:
+    // appending may move the column's text.
+    void repeatCell(ResultColumn &cells)
+    {
+        if (cells.rowCount() == 0 || cells.isNull(cells.rowCount() - 1))
+            return cells.appendNull();
+        const QByteArrayView previous = cells.bytes(cells.rowCount() - 1);
+        m_repeated.assign(previous.data(), std::size_t(previous.size()));
+        cells.append(QByteArrayView(m_repeated.data(), qsizetype(m_repeated.size())));
     }
 
     static void skipReturnParameters(ByteReader &reader)
@@ -166,7 +205,8 @@ private:
     bool m_described = false;
     std::uint32_t m_rowsLeft = 0;
     thinwire::Bytes m_bitVector;
-    std::vector<CellValue> m_values; // the row being read, kept for its buffers
+    CellValue m_value;      // the cell being read, kept for its buffer of chunks
+    std::string m_repeated; // a repeated cell's bytes, kept for its buffer
 };
 
 thinwire::Bytes executeRequest(TtcExchange &exchange, std::vector<std::uint32_t> &cursorsToClose,

@@ -9,56 +9,11 @@
 
 namespace thinwire {
 
-void ByteReader::require(std::size_t count, const char *what) const
+void ByteReader::throwCutShort(std::size_t count, const char *what) const
 {
-    if (count > remaining())
-        throw WireCutShort(std::string(what) + ": " + std::to_string(count) + " bytes needed at offset "
-                        + std::to_string(m_position) + ", " + std::to_string(remaining()) + " left",
-                           m_position + count);
-}
-
-std::uint64_t ByteReader::takeUnsigned(std::size_t width, const char *what)
-{
-    require(width, what);
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i)
-        value = (value << 8) | m_bytes[m_position + i];
-    m_position += width;
-    return value;
-}
-
-std::uint8_t ByteReader::takeU8()
-{
-    return static_cast<std::uint8_t>(takeUnsigned(1, "byte"));
-}
-
-std::uint16_t ByteReader::takeU16()
-{
-    return static_cast<std::uint16_t>(takeUnsigned(2, "16-bit integer"));
-}
-
-std::uint32_t ByteReader::takeU32()
-{
-    return static_cast<std::uint32_t>(takeUnsigned(4, "32-bit integer"));
-}
-
-std::uint64_t ByteReader::takeU64()
-{
-    return takeUnsigned(8, "64-bit integer");
-}
-
-ByteView ByteReader::takeBytes(std::size_t count)
-{
-    require(count, "byte string");
-    const ByteView bytes = m_bytes.subspan(m_position, count);
-    m_position += count;
-    return bytes;
-}
-
-void ByteReader::skip(std::size_t count)
-{
-    require(count, "skipped bytes");
-    m_position += count;
+    throw WireCutShort(std::string(what) + ": " + std::to_string(count) + " bytes needed at offset "
+                           + std::to_string(m_position) + ", " + std::to_string(remaining()) + " left",
+                       m_position + count);
 }
 
 std::uint64_t ByteReader::takeVariable(std::size_t maxWidth, bool allowNegative, bool &negative, const char *what)
@@ -72,24 +27,6 @@ std::uint64_t ByteReader::takeVariable(std::size_t maxWidth, bool allowNegative,
         throw WireError(std::string(what) + ": " + std::to_string(width) + " value bytes at offset "
                         + std::to_string(m_position - 1) + ", at most " + std::to_string(maxWidth));
     return takeUnsigned(width, what);
-}
-
-std::uint16_t ByteReader::takeUb2()
-{
-    bool negative = false;
-    return static_cast<std::uint16_t>(takeVariable(2, false, negative, "UB2"));
-}
-
-std::uint32_t ByteReader::takeUb4()
-{
-    bool negative = false;
-    return static_cast<std::uint32_t>(takeVariable(4, false, negative, "UB4"));
-}
-
-std::uint64_t ByteReader::takeUb8()
-{
-    bool negative = false;
-    return takeVariable(8, false, negative, "UB8");
 }
 
 // A magnitude one past the type's largest positive value is its most
