@@ -15,7 +15,7 @@ FuzzInput parseFuzzInput(const std::uint8_t *data, std::size_t size)
     if (size == 0)
         return input;
     const std::uint8_t first = data[0];
-    input.stage = (first & 3) == 0 ? Stage::Connect : (first & 3) == 1 ? Stage::Logon : Stage::Query;
+    input.stage = Stage(first & 3);
     input.endOfRequest = (first & 4) != 0;
     input.fieldVersion = std::uint8_t(first >> 3);
     std::size_t at = 1;

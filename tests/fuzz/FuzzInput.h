@@ -3,8 +3,9 @@
 // end with an end-of-request message; bits 3-7: the field version of the
 // query stage). Then segments, each a 2-byte big-endian length and that many
 // bytes: segment i is the server's answer to the client's request i (the
-// CONNECT is request 0). A last segment cut short keeps what is there, so
-// every input is a valid one.
+// CONNECT is request 0); in the descriptor stage they are texts instead:
+// tnsnames.ora, sqlnet.ora and the database text as typed. A last segment
+// cut short keeps what is there, so every input is a valid one.
 // Any thread: plain values.
 #pragma once
 
@@ -17,7 +18,8 @@ namespace fuzz {
 enum class Stage : std::uint8_t {
     Connect = 0, // NetChannel::open only
     Logon = 1,   // the negotiation, then the password logon
-    Query = 2,   // two queries after a fixed negotiation (3 reads the same)
+    Query = 2,   // two queries after a fixed negotiation
+    Descriptor = 3, // the connect's reading of texts, no server
 };
 
 using Segment = std::vector<std::uint8_t>;

@@ -62,6 +62,7 @@ void runStage(const FuzzInput &input, std::uint16_t port)
     const std::unique_ptr<TtcExchange> exchange = openExchange(port, QStringLiteral("FUZZ"));
     switch (input.stage) {
     case Stage::Connect:
+    case Stage::Descriptor: // not a network stage; see DescriptorRun.h
         break;
     case Stage::Logon:
         logOn(*exchange, port, QStringLiteral("SCOTT"), QStringLiteral("tiger"));

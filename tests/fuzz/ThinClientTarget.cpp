@@ -3,6 +3,7 @@
 // WireError is the client refusing bad bytes as it should; anything else
 // escaping, a sanitizer report, a crash or a hang is a finding.
 // Built into the libFuzzer executable and into the replay test alike.
+#include "DescriptorRun.h"
 #include "FuzzInput.h"
 #include "LoopbackResolver.h"
 #include "ScriptedServer.h"
@@ -16,11 +17,13 @@
 
 namespace {
 
-// Made once per process: the listener, the resolver routed to it, and a
-// tnsnames.ora directory with nothing in it, so no input reads a file.
+// Made once per process: the listener, the resolver routed to it, a
+// tnsnames.ora directory with nothing in it, so that no input of the
+// network stages reads a file, and the descriptor stage's own.
 struct Setup
 {
     QTemporaryDir tnsAdmin;
+    QTemporaryDir descriptorAdmin;
     fuzz::ScriptedServer server;
 
     Setup()
@@ -37,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     static Setup setup;
     const fuzz::FuzzInput input = fuzz::parseFuzzInput(data, size);
+    if (input.stage == fuzz::Stage::Descriptor) {
+        try {
+            fuzz::runDescriptorStage(input, setup.descriptorAdmin.path());
+        } catch (const Failure &) {
+        }
+        return 0;
+    }
     setup.server.play(input.segments);
     try {
         fuzz::runStage(input, setup.server.port());

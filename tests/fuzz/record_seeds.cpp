@@ -1,11 +1,14 @@
 // fuzz_record_seeds <directory>: records the protocol stand-in server's
 // answers to the thin client, through a RecordingProxy, as seed inputs of the
 // fuzz target (tests/fuzz/corpus/): for each scenario below, the stages it
-// reaches, as <stage>-<scenario>, and the hand-built seeds made from them
-// (HandBuiltSeeds.h). Run it again when the stand-in server or the client's
-// requests change; the seeds are kept in the repository.
+// reaches, as <stage>-<scenario>; the forms real servers vary (bit vectors,
+// chunked long values, piggybacks, small SDUs, CONTROL packets, the
+// server's own break, older versions) come from the stand-in server's
+// options, not from bytes made by hand. The descriptor stage's seeds are the
+// texts of the table below, as DBAs write them. Run it again when the
+// stand-in server or the client's requests change; the seeds are kept in the
+// repository.
 #include "FuzzInput.h"
-#include "HandBuiltSeeds.h"
 #include "LoopbackResolver.h"
 #include "RecordingProxy.h"
 #include "ThinClientRun.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -60,7 +64,66 @@ const Scenario scenarios[] = {
     {"slow-fetch", "sessions=150;fetchDelayMs:v$session=400", "SYSTEM", "manager", "TORVELAN", false, false, true},
     {"dropped", "sessions=150;drop:v$session=120", "SYSTEM", "manager", "TORVELAN", false, false, true},
     {"unknown-type", "describeType:torvelan_types=112", "SYSTEM", "manager", "TORVELAN", false, false, true},
+    {"redirect-overflow", "redirect=overflow", "SYSTEM", "manager", "TORVELAN", true, false, true},
+    {"services-wanted", "services=wanted", "SCOTT", "tiger", "TORVELAN", true, false, false},
+    {"version-314", "acceptVersion=314;fieldVersion=6;sessions=150", "SYSTEM", "manager", "TORVELAN", true, true, true},
+    {"version-318", "acceptVersion=318;fieldVersion=13;sessions=150", "SYSTEM", "manager", "TORVELAN", true, true, true},
+    {"field-version-16", "fieldVersion=16;execute:torvelan_types=942", "SYSTEM", "manager", "TORVELAN", false, false, true},
+    {"sdu-2048", "sdu=2048;sessions=150", "SYSTEM", "manager", "TORVELAN", true, true, true},
+    {"bit-vectors", "bitVectors=1;sessions=150", "SYSTEM", "manager", "TORVELAN", false, false, true},
+    {"bit-vectors-header", "bitVectors=header;sessions=150", "SYSTEM", "manager", "TORVELAN", false, false, true},
+    {"chunked-values", "longValues=chunked;sdu=2048;sessions=150", "SYSTEM", "manager", "TORVELAN", false, false, true},
+    {"piggybacks", "piggybacks=1;status=1;sessions=150", "SYSTEM", "manager", "TORVELAN", false, true, true},
+    {"control", "control=1", "SYSTEM", "manager", "TORVELAN", false, false, true},
+    {"server-break", "sessions=150;serverBreak:v$session=1013@120;breakResets=3", "SYSTEM", "manager", "TORVELAN",
+     false, false, true},
+    {"charsets", "charset=WE8MSWIN1252;ncharset=UTF8", "SYSTEM", "manager", "TORVELAN", false, true, true},
 };
+
+// The descriptor stage's seeds: tnsnames.ora, sqlnet.ora and the text typed.
+struct DescriptorSeed
+{
+    const char *name;
+    const char *tnsnames;
+    const char *sqlnet;
+    const char *typed;
+};
+
+const DescriptorSeed descriptorSeeds[] = {
+    {"alias-description-list",
+     "PROD.EXAMPLE.COM =\n"
+     "  (DESCRIPTION_LIST = (LOAD_BALANCE = off) (FAILOVER = on)\n"
+     "    (DESCRIPTION = (RETRY_COUNT = 2) (RETRY_DELAY = 1) (TRANSPORT_CONNECT_TIMEOUT = 3)\n"
+     "      (ADDRESS_LIST = (LOAD_BALANCE = on) (FAILOVER = on)\n"
+     "        (ADDRESS = (PROTOCOL = TCP) (HOST = db1) (PORT = 1521))\n"
+     "        (ADDRESS = (PROTOCOL = TCP) (HOST = db2) (PORT = 1522)))\n"
+     "      (CONNECT_DATA = (SERVICE_NAME = prod) (SERVER = DEDICATED)))\n"
+     "    (DESCRIPTION = (SOURCE_ROUTE = yes) (EXPIRE_TIME = 5)\n"
+     "      (ADDRESS = (PROTOCOL = TCP) (HOST = cman) (PORT = 1630))\n"
+     "      (ADDRESS = (PROTOCOL = TCP) (HOST = \"db3\") (PORT = 1521))\n"
+     "      (CONNECT_DATA = (SID = PROD) (INSTANCE_NAME = prod1))))\n"
+     "# a comment\n",
+     "NAMES.DEFAULT_DOMAIN = example.com\nSQLNET.EXPIRE_TIME = 10\nTCP.CONNECT_TIMEOUT = 4\n"
+     "SQLNET.OUTBOUND_CONNECT_TIMEOUT = 20\n",
+     "prod"},
+    {"easy-connect-plus", "", "TCP.CONNECT_TIMEOUT = 4\n",
+     "tcp://db1,db2:1522,[::1]/prod.example.com:dedicated/prod1?connect_timeout=5&retry_count=2&retry_delay=1"
+     "&expire_time=3&transport_connect_timeout=2"},
+    {"typed-descriptor", "", "",
+     "(DESCRIPTION=(ENABLE=BROKEN)(CONNECT_TIMEOUT=10)(ADDRESS_LIST=(FAILOVER=off)"
+     "(ADDRESS=(PROTOCOL=tcp)(HOST=127.0.0.1)(PORT=1521))(ADDRESS=(PROTOCOL=tcp)(HOST=::1)(PORT=1521)))"
+     "(CONNECT_DATA=(SERVICE_NAME=TORVELAN)))"},
+    {"easy-connect", "", "", "//localhost/TORVELAN"},
+};
+
+fuzz::FuzzInput descriptorInput(const DescriptorSeed &seed)
+{
+    const auto segment = [](const char *text) {
+        const std::string_view view(text);
+        return fuzz::Segment(view.begin(), view.end());
+    };
+    return {Stage::Descriptor, false, 0, {segment(seed.tnsnames), segment(seed.sqlnet), segment(seed.typed)}};
+}
 
 using Seeds = std::vector<std::pair<QString, fuzz::FuzzInput>>;
 
@@ -75,12 +138,6 @@ bool write(const QDir &directory, const QString &name, const fuzz::FuzzInput &in
     }
     std::printf("%-40s %3zu segments %7zu bytes\n", qPrintable(name), input.segments.size(), bytes.size());
     return true;
-}
-
-const fuzz::FuzzInput *find(const Seeds &seeds, const QString &name)
-{
-    const auto found = std::find_if(seeds.begin(), seeds.end(), [&](const auto &seed) { return seed.first == name; });
-    return found == seeds.end() ? nullptr : &found->second;
 }
 
 std::vector<fuzz::Segment> slice(const std::vector<fuzz::Segment> &segments, std::size_t from, std::size_t to)
@@ -159,13 +216,9 @@ int main(int argc, char **argv)
             return 1;
         seeds.insert(seeds.end(), recorded.begin(), recorded.end());
     }
-    const fuzz::FuzzInput *plain = find(seeds, QStringLiteral("query-plain"));
-    const fuzz::FuzzInput *secondFetch = find(seeds, QStringLiteral("query-second-fetch"));
-    const Seeds handBuilt = plain && secondFetch ? fuzz::handBuiltSeeds(*plain, *secondFetch) : Seeds();
-    if (handBuilt.empty())
-        std::fprintf(stderr, "the recordings do not give the hand-built seeds\n");
-    seeds.insert(seeds.end(), handBuilt.begin(), handBuilt.end());
-    bool allWritten = !handBuilt.empty();
+    for (const DescriptorSeed &seed : descriptorSeeds)
+        seeds.emplace_back(QStringLiteral("descriptor-%1").arg(QLatin1String(seed.name)), descriptorInput(seed));
+    bool allWritten = true;
     for (const auto &[name, input] : seeds)
         allWritten &= write(directory, name, input);
     return allWritten ? 0 : 1;
