@@ -50,6 +50,11 @@ struct AddressNode
     QList<AddressNode> children;
     bool loadBalance = false; // LOAD_BALANCE=on: the children in a random order
     bool failover = true;     // FAILOVER=off: the first child alone (after any shuffle)
+
+    // The addresses under this node, at every depth.
+    qsizetype addressCount() const;
+    // The first address written under this node, which must hold one.
+    const ListenerAddress &firstAddress() const;
 };
 
 // One DESCRIPTION: its addresses, what the listener is asked for, and how
