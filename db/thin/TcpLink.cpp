@@ -79,6 +79,13 @@ addrinfo *lookUp(const QString &host, quint16 port, Clock::time_point deadline, 
     lookup->request.ar_name = lookup->name.constData();
     lookup->request.ar_service = lookup->service.constData();
     lookup->request.ar_request = &lookup->hints;
+    // An address written in numbers needs no lookup: it is read at once,
+    // without the resolver's helper thread.
+    addrinfo numericHints = lookup->hints;
+    numericHints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    if (addrinfo *numeric = nullptr;
+        ::getaddrinfo(lookup->name.constData(), lookup->service.constData(), &numericHints, &numeric) == 0)
+        return numeric;
     gaicb *requests[] = {&lookup->request};
     if (::getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr) != 0)
         throw thinFailure(ThinTexts::hostNotFound(host));
