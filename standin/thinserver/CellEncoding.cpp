@@ -10,49 +10,10 @@
 #include "NumberCodec.h"
 
 #include <bit>
-#include <algorithm>
 #include <variant>
 
 namespace standin {
 namespace {
-
-constexpr std::uint8_t nullMark = 0xFF;
-constexpr std::uint8_t longFormMark = 0xFE;
-constexpr std::size_t longestShortForm = 252;
-// Chunks of the long form: what real servers use for a long value, or a few
-// bytes when asked, so that a chunk's length and its bytes fall in separate
-// packets.
-constexpr std::size_t serverChunk = 32767;
-constexpr std::size_t tinyChunk = 5;
-
-// A chunk's length as TTC's variable-length integer: the count of value
-// bytes (0, 1, 2 or 4), then the value big-endian.
-void putChunkLength(thinwire::ByteWriter &out, std::size_t length)
-{
-    const std::uint8_t width = length == 0 ? 0 : length <= 0xFF ? 1 : length <= 0xFFFF ? 2 : 4;
-    out.putU8(width);
-    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
-        out.putU8(std::uint8_t(length >> shift));
-}
-
-// One length byte and the bytes; past 252 bytes, or in chunks when asked,
-// the long form: its mark, each chunk after its length, a zero length.
-void putValue(thinwire::ByteWriter &out, thinwire::ByteView bytes, bool chunked)
-{
-    if (bytes.size() <= longestShortForm && !chunked) {
-        out.putU8(std::uint8_t(bytes.size()));
-        out.putBytes(bytes);
-        return;
-    }
-    const std::size_t chunk = chunked ? tinyChunk : serverChunk;
-    out.putU8(longFormMark);
-    for (std::size_t start = 0; start < bytes.size(); start += chunk) {
-        const thinwire::ByteView piece = bytes.subspan(start, std::min(chunk, bytes.size() - start));
-        putChunkLength(out, piece.size());
-        out.putBytes(piece);
-    }
-    putChunkLength(out, 0);
-}
 
 // DATE: century and year of century each plus 100, month, day, then hour,
 // minute and second each plus 1. TIMESTAMP adds the nanoseconds as four
@@ -85,21 +46,21 @@ thinwire::Bytes doubleBytes(double value)
 
 } // namespace
 
-void writeCell(thinwire::ByteWriter &out, const ColumnDescription &column, const Cell &cell, bool chunkedText)
+void writeCell(TtcOut &out, const ColumnDescription &column, const Cell &cell, bool chunkedText)
 {
     if (const auto *text = std::get_if<std::string>(&cell)) {
         if (text->empty())
-            out.putU8(nullMark);
+            out.putNull();
         else if (column.kind == ColumnKind::Number)
-            putValue(out, thinwire::encodeNumber(*text), false);
+            out.putBytesWithLength(thinwire::encodeNumber(*text));
         else
-            putValue(out, thinwire::viewOf(*text), chunkedText);
+            out.putBytesWithLength(thinwire::viewOf(*text), chunkedText);
     } else if (const auto *when = std::get_if<DateTime>(&cell)) {
-        putValue(out, dateBytes(*when, column.kind == ColumnKind::Timestamp), false);
+        out.putBytesWithLength(dateBytes(*when, column.kind == ColumnKind::Timestamp));
     } else if (const auto *value = std::get_if<double>(&cell)) {
-        putValue(out, doubleBytes(*value), false);
+        out.putBytesWithLength(doubleBytes(*value));
     } else {
-        out.putU8(nullMark);
+        out.putNull();
     }
 }
 

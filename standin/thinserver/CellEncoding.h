@@ -4,11 +4,11 @@
 // a few bytes, so that a chunk's length and its bytes fall in separate packets.
 #pragma once
 
-#include "ByteWriter.h"
+#include "TtcOut.h"
 #include "ResultTable.h"
 
 namespace standin {
 
-void writeCell(thinwire::ByteWriter &out, const ColumnDescription &column, const Cell &cell, bool chunkedText = false);
+void writeCell(TtcOut &out, const ColumnDescription &column, const Cell &cell, bool chunkedText = false);
 
 } // namespace standin

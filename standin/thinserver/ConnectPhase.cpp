@@ -1,7 +1,7 @@
 #include "ConnectPhase.h"
 
 #include "ByteReader.h"
-#include "ByteWriter.h"
+#include "TtcOut.h"
 #include "NetPackets.h"
 #include "ServicesAnswer.h"
 
@@ -83,7 +83,7 @@ void sendRedirectOverflow(PacketChannel &channel, const std::string &address, co
 }
 
 // The client's network-services offer, read whole, and the server's answer.
-void answerServicesOffer(PacketChannel &channel, const thinwire::ByteWriter &answer)
+void answerServicesOffer(PacketChannel &channel, const TtcOut &answer)
 {
     const Packet offer = channel.read();
     const net::DataFields data = net::readData(offer.body());

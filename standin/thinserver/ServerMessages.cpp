@@ -10,7 +10,6 @@
 namespace standin {
 namespace {
 
-using thinwire::ByteWriter;
 
 constexpr std::uint8_t protocolVersion = 6;
 constexpr std::string_view banner = "x86_64/Linux 2.4.xx";
@@ -25,7 +24,7 @@ constexpr std::uint8_t timeZoneExtended = 0x01;
 constexpr std::uint8_t databaseTimeZone[] = {0x80, 0, 0, 0, 60, 60, 0x80, 0, 0, 0, 0};
 constexpr std::uint8_t implicitForm = 1; // the database character set, not the national one
 
-void putLittleEndian16(ByteWriter &out, std::uint16_t value)
+void putLittleEndian16(TtcOut &out, std::uint16_t value)
 {
     out.putU8(std::uint8_t(value));
     out.putU8(std::uint8_t(value >> 8));
@@ -44,7 +43,7 @@ std::uint8_t wireType(ColumnKind kind)
     return 0;
 }
 
-void writeColumn(ByteWriter &out, const ColumnDescription &column, std::uint8_t type, std::size_t position,
+void writeColumn(TtcOut &out, const ColumnDescription &column, std::uint8_t type, std::size_t position,
                  std::uint8_t fieldVersion, std::uint16_t charset)
 {
     out.putU8(type);
@@ -74,7 +73,7 @@ void writeColumn(ByteWriter &out, const ColumnDescription &column, std::uint8_t 
 
 } // namespace
 
-void writeProtocolReply(ByteWriter &out, const NetFaults &faults)
+void writeProtocolReply(TtcOut &out, const NetFaults &faults)
 {
     out.putU8(ttc::message::protocol);
     out.putU8(protocolVersion);
@@ -99,7 +98,7 @@ void writeProtocolReply(ByteWriter &out, const NetFaults &faults)
     out.putBytesWithLength(runtimeCaps);
 }
 
-void writeDataTypesReply(ByteWriter &out, const DataTypesRequest &request)
+void writeDataTypesReply(TtcOut &out, const DataTypesRequest &request)
 {
     out.putU8(ttc::message::dataTypes);
     if (request.timeZoneSent)
@@ -115,7 +114,7 @@ void writeDataTypesReply(ByteWriter &out, const DataTypesRequest &request)
     out.putU16(0);
 }
 
-void writeReturnValues(ByteWriter &out, const std::vector<ReturnValue> &values)
+void writeReturnValues(TtcOut &out, const std::vector<ReturnValue> &values)
 {
     out.putU8(ttc::message::parameter);
     out.putUb2(std::uint16_t(values.size()));
@@ -123,7 +122,7 @@ void writeReturnValues(ByteWriter &out, const std::vector<ReturnValue> &values)
         out.putKeyValue(value.key, value.value, value.flags);
 }
 
-void writeWarning(ByteWriter &out, int code)
+void writeWarning(TtcOut &out, int code)
 {
     const std::string text = oraText(code);
     out.putU8(ttc::message::warning);
@@ -133,7 +132,7 @@ void writeWarning(ByteWriter &out, int code)
     out.putTextWithLength(text);
 }
 
-void writeCallEnd(ByteWriter &out, const CallEnd &end, std::uint8_t fieldVersion)
+void writeCallEnd(TtcOut &out, const CallEnd &end, std::uint8_t fieldVersion)
 {
     out.putU8(ttc::message::error);
     out.putUb4(0); // call status: no transaction
@@ -168,14 +167,14 @@ void writeCallEnd(ByteWriter &out, const CallEnd &end, std::uint8_t fieldVersion
         out.putTextWithLength(oraText(end.code) + "\n");
 }
 
-void writeStatus(ByteWriter &out)
+void writeStatus(TtcOut &out)
 {
     out.putU8(ttc::message::status);
     out.putUb4(0); // call status: no transaction
     out.putUb2(0); // end-to-end sequence
 }
 
-void writeServerPiggybacks(ByteWriter &out, unsigned kinds)
+void writeServerPiggybacks(TtcOut &out, unsigned kinds)
 {
     namespace opcode = ttc::serverpiggyback;
     const auto begin = [&out, kinds](NetFaults::Piggyback kind, std::uint8_t code) {
@@ -221,7 +220,7 @@ void writeServerPiggybacks(ByteWriter &out, unsigned kinds)
     }
 }
 
-void writeDescribeInfo(ByteWriter &out, const std::vector<ColumnDescription> &columns, std::uint8_t fieldVersion,
+void writeDescribeInfo(TtcOut &out, const std::vector<ColumnDescription> &columns, std::uint8_t fieldVersion,
                        std::uint8_t firstColumnType, std::uint16_t charset)
 {
     out.putU8(ttc::message::describeInfo);
@@ -247,7 +246,7 @@ void writeDescribeInfo(ByteWriter &out, const std::vector<ColumnDescription> &co
 namespace {
 
 // `bits`, when not empty, is the bit vector of the row that follows.
-void writeRowHeader(ByteWriter &out, const thinwire::Bytes &bits)
+void writeRowHeader(TtcOut &out, const thinwire::Bytes &bits)
 {
     out.putU8(ttc::message::rowHeader);
     out.putU8(0);  // flags
@@ -268,7 +267,7 @@ std::vector<thinwire::Bytes> encodedRow(const ResultTable &table, std::size_t ro
     std::vector<thinwire::Bytes> cells;
     cells.reserve(table.columns.size());
     for (std::size_t column = 0; column < table.columns.size(); ++column) {
-        ByteWriter cell;
+        TtcOut cell;
         writeCell(cell, table.columns[column], table.at(row, column), form.chunkedText);
         cells.push_back(cell.take());
     }
@@ -302,7 +301,7 @@ std::uint16_t countOfSent(const thinwire::Bytes &bits)
 
 } // namespace
 
-void writeRows(ByteWriter &out, const ResultTable &table, std::size_t first, std::size_t last, const RowForm &form)
+void writeRows(TtcOut &out, const ResultTable &table, std::size_t first, std::size_t last, const RowForm &form)
 {
     if (first == last)
         return;

@@ -2,7 +2,7 @@
 // bytes. Worker thread of the connection.
 #pragma once
 
-#include "ByteWriter.h"
+#include "TtcOut.h"
 #include "ClientMessages.h"
 #include "NetFaults.h"
 #include "ResultTable.h"
@@ -21,10 +21,10 @@ constexpr std::uint8_t serverFieldVersion = 16;
 // The answer to the protocol message: banner, character sets and
 // capabilities, offering the faults' field version (serverFieldVersion at
 // most) and naming their character sets.
-void writeProtocolReply(thinwire::ByteWriter &out, const NetFaults &faults);
+void writeProtocolReply(TtcOut &out, const NetFaults &faults);
 // The database time zone when the client sent its own, then the data types
 // the client listed, acknowledged as they are.
-void writeDataTypesReply(thinwire::ByteWriter &out, const DataTypesRequest &request);
+void writeDataTypesReply(TtcOut &out, const DataTypesRequest &request);
 
 // Logon's answer values, each with its flags.
 struct ReturnValue {
@@ -32,10 +32,10 @@ struct ReturnValue {
     std::string value;
     std::uint32_t flags = 0;
 };
-void writeReturnValues(thinwire::ByteWriter &out, const std::vector<ReturnValue> &values);
+void writeReturnValues(TtcOut &out, const std::vector<ReturnValue> &values);
 
 // A warning that does not fail the call (ORA-28002 at logon).
-void writeWarning(thinwire::ByteWriter &out, int code);
+void writeWarning(TtcOut &out, int code);
 
 // The message that ends every answer: 0 for success, else the ORA code and
 // its text. rowCount counts the rows of the cursor delivered so far; from
@@ -45,17 +45,17 @@ struct CallEnd {
     std::uint32_t cursorId = 0;
     std::uint64_t rowCount = 0;
 };
-void writeCallEnd(thinwire::ByteWriter &out, const CallEnd &end, std::uint8_t fieldVersion);
+void writeCallEnd(TtcOut &out, const CallEnd &end, std::uint8_t fieldVersion);
 // The status message, which ends an answer as the error message does: what
 // real servers answer a commit, a rollback, a ping or a logoff with.
-void writeStatus(thinwire::ByteWriter &out);
+void writeStatus(TtcOut &out);
 // The piggybacks a real server sends ahead of a call's end, those of the
 // kinds in `kinds` (NetFaults::Piggyback bits), in that order.
-void writeServerPiggybacks(thinwire::ByteWriter &out, unsigned kinds);
+void writeServerPiggybacks(TtcOut &out, unsigned kinds);
 
 // `firstColumnType`, when not 0, is the type number the first column is
 // described with, in place of its own; text columns name `charset`.
-void writeDescribeInfo(thinwire::ByteWriter &out, const std::vector<ColumnDescription> &columns,
+void writeDescribeInfo(TtcOut &out, const std::vector<ColumnDescription> &columns,
                        std::uint8_t fieldVersion, std::uint8_t firstColumnType, std::uint16_t charset);
 // How an answer's rows are written (NetFaults.h: bitVectors, longValues).
 struct RowForm {
@@ -67,7 +67,7 @@ struct RowForm {
 // the row before `first` is the last one the client holds; when `first`
 // repeats cells of it, the answer starts with the bit vector instead, or
 // with the row header that carries it.
-void writeRows(thinwire::ByteWriter &out, const ResultTable &table, std::size_t first, std::size_t last,
+void writeRows(TtcOut &out, const ResultTable &table, std::size_t first, std::size_t last,
                const RowForm &form);
 
 } // namespace standin

@@ -7,7 +7,6 @@
 namespace standin {
 namespace {
 
-using thinwire::ByteWriter;
 
 constexpr std::uint32_t magic = 0xDEADBEEF;
 // The release a server gives as its network-services version: 19.0.0.0.0.
@@ -38,7 +37,7 @@ constexpr std::uint16_t authenticationNotUsed = 0xFBFF;
 constexpr std::uint8_t noDriverChosen = 0;
 constexpr std::uint32_t encryptionIncompatible = 12660;
 
-void putHeader(ByteWriter &out, std::uint16_t services)
+void putHeader(TtcOut &out, std::uint16_t services)
 {
     out.putU32(magic);
     out.putU16(0); // the length, patched when the answer is whole
@@ -47,28 +46,28 @@ void putHeader(ByteWriter &out, std::uint16_t services)
     out.putU8(0); // flags
 }
 
-void putServiceHeader(ByteWriter &out, std::uint16_t type, std::uint16_t subpackets, std::uint32_t error = 0)
+void putServiceHeader(TtcOut &out, std::uint16_t type, std::uint16_t subpackets, std::uint32_t error = 0)
 {
     out.putU16(type);
     out.putU16(subpackets);
     out.putU32(error);
 }
 
-void putVersion(ByteWriter &out)
+void putVersion(TtcOut &out)
 {
     out.putU16(4);
     out.putU16(subpacket::version);
     out.putU32(serverVersion);
 }
 
-void putStatus(ByteWriter &out, std::uint16_t status)
+void putStatus(TtcOut &out, std::uint16_t status)
 {
     out.putU16(2);
     out.putU16(subpacket::status);
     out.putU16(status);
 }
 
-void putChosenDriver(ByteWriter &out, std::uint8_t driver)
+void putChosenDriver(TtcOut &out, std::uint8_t driver)
 {
     out.putU16(1);
     out.putU16(subpacket::ub1);
@@ -77,7 +76,7 @@ void putChosenDriver(ByteWriter &out, std::uint8_t driver)
 
 // The services the supervisor oversees, as an array of UB2 inside a raw
 // sub-packet: magic, element type, count, elements.
-void putSupervisedServices(ByteWriter &out)
+void putSupervisedServices(TtcOut &out)
 {
     const std::uint16_t services[] = {service::supervisor, service::authentication, service::encryption,
                                       service::dataIntegrity};
@@ -90,7 +89,7 @@ void putSupervisedServices(ByteWriter &out)
         out.putU16(each);
 }
 
-ByteWriter finished(ByteWriter out)
+TtcOut finished(TtcOut out)
 {
     out.patchU16(lengthAt, std::uint16_t(out.bytes().size()));
     return out;
@@ -133,9 +132,9 @@ std::vector<std::uint16_t> readServicesOffer(thinwire::ByteReader &reader)
     return services;
 }
 
-ByteWriter servicesAccepted()
+TtcOut servicesAccepted()
 {
-    ByteWriter out;
+    TtcOut out;
     putHeader(out, 4);
     putServiceHeader(out, service::supervisor, 3);
     putVersion(out);
@@ -153,9 +152,9 @@ ByteWriter servicesAccepted()
     return finished(std::move(out));
 }
 
-ByteWriter encryptionRefused()
+TtcOut encryptionRefused()
 {
-    ByteWriter out;
+    TtcOut out;
     putHeader(out, 1);
     putServiceHeader(out, service::encryption, 0, encryptionIncompatible);
     return finished(std::move(out));

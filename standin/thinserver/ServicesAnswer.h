@@ -8,7 +8,7 @@
 #pragma once
 
 #include "ByteReader.h"
-#include "ByteWriter.h"
+#include "TtcOut.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,9 +26,9 @@ std::vector<std::uint16_t> readServicesOffer(thinwire::ByteReader &reader);
 
 // The answer of a server that requires no service: supervisor accepted,
 // no authentication adapter, no encryption and no checksum chosen.
-thinwire::ByteWriter servicesAccepted();
+TtcOut servicesAccepted();
 
 // The answer of a server that requires encryption from a client offering none.
-thinwire::ByteWriter encryptionRefused();
+TtcOut encryptionRefused();
 
 } // namespace standin

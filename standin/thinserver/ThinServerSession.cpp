@@ -14,7 +14,6 @@ namespace standin {
 namespace {
 
 using thinwire::ByteReader;
-using thinwire::ByteWriter;
 namespace o5logon = thinwire::o5logon;
 
 constexpr int noDataFound = 1403;
@@ -110,7 +109,7 @@ auto ThinServerSession::readRequest(Parse parse)
     }
 }
 
-void ThinServerSession::answer(const ByteWriter &response)
+void ThinServerSession::answer(const TtcOut &response)
 {
     m_channel.writeData(response.bytes());
     m_log.write("roundtrip");
@@ -118,12 +117,12 @@ void ThinServerSession::answer(const ByteWriter &response)
 
 void ThinServerSession::answerEnd(const CallEnd &end)
 {
-    ByteWriter out;
+    TtcOut out;
     endCall(out, end);
     answer(out);
 }
 
-void ThinServerSession::endCall(ByteWriter &out, const CallEnd &end)
+void ThinServerSession::endCall(TtcOut &out, const CallEnd &end)
 {
     writeServerPiggybacks(out, m_faults.piggybacks);
     writeCallEnd(out, end, m_fieldVersion);
@@ -136,7 +135,7 @@ void ThinServerSession::answerPlainCall()
         answerEnd({});
         return;
     }
-    ByteWriter out;
+    TtcOut out;
     writeServerPiggybacks(out, m_faults.piggybacks);
     writeStatus(out);
     answer(out);
@@ -188,7 +187,7 @@ void ThinServerSession::negotiate()
         m_channel.writeData(servicesAccepted().bytes());
         readRequest(readProtocolRequest);
     }
-    ByteWriter protocolReply;
+    TtcOut protocolReply;
     writeProtocolReply(protocolReply, m_faults);
     answer(protocolReply);
 
@@ -199,7 +198,7 @@ void ThinServerSession::negotiate()
                                 + std::to_string(offered));
     m_fieldVersion = types.fieldVersion;
     m_log.write("field version " + std::to_string(m_fieldVersion));
-    ByteWriter typesReply;
+    TtcOut typesReply;
     writeDataTypesReply(typesReply, types);
     answer(typesReply);
 }
@@ -208,7 +207,7 @@ void ThinServerSession::logOn(const LogonRequest &request)
 {
     if (m_loggedOn)
         throw ProtocolViolation("logon on a session already logged on");
-    ByteWriter out;
+    TtcOut out;
     if (!request.phaseTwo) {
         m_user = upperCased(request.user);
         const std::optional<std::string_view> password = accountPassword(request.user);
@@ -290,7 +289,7 @@ void ThinServerSession::execute(const ExecuteRequest &request)
     const std::uint32_t id = request.cursorId != 0 ? request.cursorId : m_nextCursorId++;
     Cursor &cursor = m_cursors[id];
     cursor = {text, std::move(answer.result), 0};
-    ByteWriter out;
+    TtcOut out;
     writeDescribeInfo(out, cursor.result->columns, m_fieldVersion,
                       std::uint8_t(FaultSet::amountFor(m_faults.describeTypes, text)), m_faults.databaseCharset);
     deliverRows(id, cursor, request.rowsWanted, out);
@@ -312,7 +311,7 @@ void ThinServerSession::reexecute(const ReexecuteRequest &request)
         return;
     }
     cursor.position = 0;
-    ByteWriter out;
+    TtcOut out;
     deliverRows(request.cursorId, cursor, request.withRows ? request.rowsWanted : 0, out);
 }
 
@@ -331,11 +330,11 @@ void ThinServerSession::fetch(const FetchRequest &request)
         answerEnd({userCancel, request.cursorId, cursor.position});
         return;
     }
-    ByteWriter out;
+    TtcOut out;
     deliverRows(request.cursorId, cursor, request.rowsWanted, out);
 }
 
-void ThinServerSession::deliverRows(std::uint32_t cursorId, Cursor &cursor, std::uint32_t wanted, ByteWriter &out)
+void ThinServerSession::deliverRows(std::uint32_t cursorId, Cursor &cursor, std::uint32_t wanted, TtcOut &out)
 {
     const std::size_t rowCount = cursor.result->rowCount();
     std::size_t last = std::min(rowCount, cursor.position + wanted);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ByteReader.h"
-#include "ByteWriter.h"
+#include "TtcOut.h"
 #include "ClientMessages.h"
 #include "EventLog.h"
 #include "KnownStatements.h"
@@ -41,10 +41,10 @@ private:
 
     template <class Parse>
     auto readRequest(Parse parse);
-    void answer(const thinwire::ByteWriter &response);
+    void answer(const TtcOut &response);
     void answerEnd(const CallEnd &end);
     // The end of a call's answer, after the server piggybacks if the faults send them.
-    void endCall(thinwire::ByteWriter &out, const CallEnd &end);
+    void endCall(TtcOut &out, const CallEnd &end);
     void answerPlainCall();
     void sendControl();
 
@@ -56,7 +56,7 @@ private:
     void closeCursors(const std::vector<std::uint32_t> &cursors);
     // Rows of `cursor` after those delivered, at most `wanted`, and the end of
     // the call; drops the connection when the drop fault says so.
-    void deliverRows(std::uint32_t cursorId, Cursor &cursor, std::uint32_t wanted, thinwire::ByteWriter &out);
+    void deliverRows(std::uint32_t cursorId, Cursor &cursor, std::uint32_t wanted, TtcOut &out);
 
     // Waits `ms` unless a break marker comes first; true when broken (the
     // break and reset markers are exchanged, the caller answers ORA-01013).
