@@ -131,10 +131,12 @@ std::shared_ptr<const ResultTable> AnswerCache::answer(const KnownStatement &sta
 {
     auto entry = std::find_if(m_entries.begin(), m_entries.end(),
                               [&](const Entry &e) { return e.statement == &statement; });
+    const std::int64_t clock = sampleClock();
     if (entry == m_entries.end())
-        entry = m_entries.insert(m_entries.end(), {&statement, generatedSessions, nullptr});
-    if (!entry->result || entry->generatedSessions != generatedSessions) {
+        entry = m_entries.insert(m_entries.end(), {&statement, generatedSessions, clock, nullptr});
+    if (!entry->result || entry->generatedSessions != generatedSessions || entry->clock != clock) {
         entry->generatedSessions = generatedSessions;
+        entry->clock = clock;
         entry->result = std::make_shared<const ResultTable>(statement.run(generatedSessions));
     }
     return entry->result;

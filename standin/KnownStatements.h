@@ -6,6 +6,7 @@
 #include "ResultTable.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +22,9 @@ struct KnownStatement {
     ResultTable (*run)(std::optional<std::size_t> generatedSessions);
 };
 
-// The answers given so far, one per statement: the sample data never change,
-// only the size of v$session does, so a repeated execute costs nothing.
+// The answers given so far, one per statement: the sample data change only
+// with the size of v$session and, in a demo, with the instance's clock
+// (sampleClock(), a second at a time), so a repeated execute costs nothing.
 class AnswerCache
 {
 public:
@@ -33,6 +35,7 @@ private:
     struct Entry {
         const KnownStatement *statement;
         std::optional<std::size_t> generatedSessions;
+        std::int64_t clock;
         std::shared_ptr<const ResultTable> result;
     };
     std::vector<Entry> m_entries;

@@ -3,7 +3,11 @@
 // file has no free extent left.
 #include "SampleDatabase.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
 
 namespace standin {
 namespace {
@@ -17,7 +21,57 @@ Session backgroundProcess(const char *name)
     return {"oracle", std::nullopt, dbHost, "oracle@" + dbHost + " (" + name + ")"};
 }
 
+// How the use of a tablespace moves while the clock runs: MB a day of
+// growth, and the wobble's MB, around the growth or (`onlyMore`) above the
+// sample's use. What a permanent one uses more comes off the first free
+// extent of its file `fileId` (0: the temporary one, which has none).
+struct Movement {
+    const char *tablespace;
+    int fileId;
+    double growthPerDay;
+    double wobble;
+    bool onlyMore;
+    int salt;
+};
+constexpr Movement movements[] = {
+    {"SYSAUX", 2, 3.0, 0.4, false, 1},
+    {"USERS", 7, 3.3, 0.5, false, 2},
+    {"UNDOTBS1", 3, 0, 3.0, true, 3},
+    {"TEMP", 0, 0, 2.0, true, 4},
+};
+
+// Repeatable, in [-1, 1], different every second.
+double wobble(std::int64_t at, int salt)
+{
+    const std::uint64_t x = std::uint64_t(at) * 2654435761u + std::uint64_t(salt) * 40503u;
+    return double((x >> 7) % 2001) / 1000.0 - 1.0;
+}
+
+// The bytes `movement` adds to the sample's use at `at`, in whole blocks;
+// the growth counts from the clock's first reading, so the first answers
+// are the sample's sizes give or take the wobble.
+std::int64_t movedBytes(const Movement &movement, std::int64_t at)
+{
+    static const std::int64_t firstReading = at;
+    const double shake = wobble(at, movement.salt);
+    const double mb = movement.growthPerDay * double(at - firstReading) / 86400
+        + movement.wobble * (movement.onlyMore ? std::abs(shake) : shake);
+    return std::llround(mb * double(MiB) / 8192) * 8192;
+}
+
+const Movement &movementOf(const std::string &tablespace)
+{
+    return *std::find_if(std::begin(movements), std::end(movements),
+                         [&](const Movement &m) { return tablespace == m.tablespace; });
+}
+
 } // namespace
+
+std::int64_t sampleClock()
+{
+    static const bool moving = std::getenv("STANDIN_MOVING_SIZES") != nullptr;
+    return moving ? std::int64_t(std::time(nullptr)) : 0;
+}
 
 const std::vector<Tablespace> &sampleTablespaces()
 {
@@ -42,9 +96,9 @@ const std::vector<DataFile> &sampleDataFiles()
     return rows;
 }
 
-const std::vector<FreeExtent> &sampleFreeExtents()
+std::vector<FreeExtent> sampleFreeExtents()
 {
-    static const std::vector<FreeExtent> rows = {
+    static const std::vector<FreeExtent> sample = {
         {1, 672 * 8192}, {1, 65536},   {1, 131072},
         {2, 3920 * 8192}, {2, MiB},    {2, 524288},
         {3, 56 * MiB},   {3, 2 * MiB}, {3, 983040},
@@ -52,6 +106,15 @@ const std::vector<FreeExtent> &sampleFreeExtents()
         {6, 100 * MiB},  {6, 8 * MiB}, {6, 65536},
         {7, 28672 * MiB}, {7, 1024 * MiB}, {7, 8192},
     };
+    std::vector<FreeExtent> rows = sample;
+    if (const std::int64_t at = sampleClock()) {
+        for (const Movement &movement : movements) {
+            const auto extent = std::find_if(rows.begin(), rows.end(),
+                                             [&](const FreeExtent &e) { return e.fileId == movement.fileId; });
+            if (extent != rows.end())
+                extent->bytes = std::max<std::int64_t>(0, extent->bytes - movedBytes(movement, at));
+        }
+    }
     return rows;
 }
 
@@ -69,11 +132,16 @@ FileLimit sampleFileLimit(int fileId)
     }
 }
 
-const std::vector<TempFile> &sampleTempFiles()
+std::vector<TempFile> sampleTempFiles()
 {
-    static const std::vector<TempFile> rows = {
+    static const std::vector<TempFile> sample = {
         {home + "temp01.dbf", "TEMP", 128 * MiB, 4194302LL * 8192, true, 6 * MiB},
     };
+    std::vector<TempFile> rows = sample;
+    if (const std::int64_t at = sampleClock()) {
+        for (TempFile &file : rows)
+            file.usedBytes = std::min(file.bytes, file.usedBytes + movedBytes(movementOf(file.tablespace), at));
+    }
     return rows;
 }
 

@@ -83,11 +83,20 @@ struct PooledStatement {
     std::string text;
 };
 
+// The instance's clock, in seconds since the epoch, when its used space
+// moves (STANDIN_MOVING_SIZES set in the environment, as scripts/run --demo
+// does); 0 when the sample stands still, as tests compare it cell for cell.
+std::int64_t sampleClock();
+
 const std::vector<Tablespace> &sampleTablespaces();
 const std::vector<DataFile> &sampleDataFiles();
-const std::vector<FreeExtent> &sampleFreeExtents();
+// At sampleClock(): while it runs, SYSAUX and USERS grow a little every
+// second (3 and 3.3 MB a day, as the demo's history has them grow) and
+// wobble by a fraction of a MB around it, as a busy instance does; the undo
+// and the temporary tablespace use a few MB more or less.
+std::vector<FreeExtent> sampleFreeExtents();
 FileLimit sampleFileLimit(int fileId);
-const std::vector<TempFile> &sampleTempFiles();
+std::vector<TempFile> sampleTempFiles();
 const InstanceIdentity &sampleIdentity();
 const std::vector<Session> &sampleSessions();
 
