@@ -36,22 +36,31 @@ bool AnswerReader::readMessages()
 {
     while (!abandoned && m_start < m_buffer.size()) {
         ByteReader reader(thinwire::ByteView(m_buffer).subspan(m_start));
-        bool last = false;
+        Step step = Step::Next;
         try {
-            last = readMessage(reader);
+            step = readMessage(reader);
         } catch (const thinwire::WireCutShort &cut) {
-            // The rest of the message is in packets still to come.
-            m_needed = m_start + cut.neededEnd();
-            m_tried = m_buffer.size() - m_start;
+            waitForMore(m_start + cut.neededEnd());
+            return false;
+        }
+        if (step == Step::CutShort) {
+            waitForMore(m_buffer.size() + 1);
             return false;
         }
         m_start += reader.position();
         m_needed = 0;
         m_tried = 0;
-        if (last)
+        if (step == Step::Last)
             return true;
     }
     return false;
+}
+
+// The rest of the message is in packets still to come.
+void AnswerReader::waitForMore(std::size_t neededEnd)
+{
+    m_needed = neededEnd;
+    m_tried = m_buffer.size() - m_start;
 }
 
 void AnswerReader::discard()
@@ -64,41 +73,44 @@ void AnswerReader::discard()
 }
 
 // Without an end-of-request message, the error or status message ends the answer.
-bool AnswerReader::readMessage(ByteReader &reader)
+AnswerReader::Step AnswerReader::readMessage(ByteReader &reader)
 {
     const std::uint8_t type = reader.takeU8();
     switch (m_handler ? m_handler(type, reader) : Handled::NotMine) {
     case Handled::Read:
-        return false;
+        return Step::Next;
     case Handled::ReadAndLast:
-        return true;
+        return Step::Last;
     case Handled::Abandon:
         abandoned = true;
-        return false;
+        return Step::Next;
+    case Handled::CutShort:
+        return Step::CutShort;
     case Handled::NotMine:
         break;
     }
+    const Step ending = m_endOfRequest ? Step::Next : Step::Last;
     switch (type) {
     case message::error: {
         CallOutcome read = outcome;
         readErrorInfo(reader, m_fieldVersion, read);
         outcome = read;
-        return !m_endOfRequest;
+        return ending;
     }
     case message::status:
         readStatus(reader);
-        return !m_endOfRequest;
+        return ending;
     case message::warning: {
         CallOutcome read = outcome;
         readWarning(reader, read);
         outcome = read;
-        return false;
+        return Step::Next;
     }
     case message::serverPiggyback:
         skipServerPiggyback(reader);
-        return false;
+        return Step::Next;
     case message::endOfRequest:
-        return true;
+        return Step::Last;
     default:
         throw thinwire::WireError("unexpected message type " + std::to_string(type));
     }

@@ -18,7 +18,10 @@
 // answer cannot be read (a column of a type this session does not know);
 // the call is broken off, the server's rows up to its break marker are
 // dropped, and the call ends with the server's answer to the break.
-enum class Handled { NotMine, Read, ReadAndLast, Abandon };
+// CutShort: as WireCutShort, the message runs past the bytes at hand and
+// nothing was changed, without an exception's cost (a row is cut at almost
+// every packet's end).
+enum class Handled { NotMine, Read, ReadAndLast, Abandon, CutShort };
 // Reads one message of type `type` from `reader`, which starts after the
 // type byte. It must change nothing before the whole message is read: when
 // the message is cut short (WireCutShort), it is read again from its start
@@ -55,8 +58,12 @@ public:
     bool abandoned = false; // the handler gave up on the rest
 
 private:
-    // Reads one message; true when it ends the answer.
-    bool readMessage(thinwire::ByteReader &reader);
+    enum class Step { Next, Last, CutShort };
+    // Reads one message.
+    Step readMessage(thinwire::ByteReader &reader);
+    // The message at m_start is cut short: it is read again once the buffer
+    // reaches `neededEnd` and what came since doubled it.
+    void waitForMore(std::size_t neededEnd);
 
     const AnswerHandler &m_handler;
     std::uint8_t m_fieldVersion;

@@ -8,6 +8,7 @@
 #include "SqlError.h"
 #include "ThinFailure.h"
 #include "TtcCapabilities.h"
+#include "TtcLimits.h"
 #include "WireError.h"
 
 #include <QElapsedTimer>
@@ -59,8 +60,7 @@ public:
             return Handled::Read;
         }
         case ttc::message::rowData:
-            readRows(reader);
-            return Handled::Read;
+            return readRows(reader);
         case ttc::message::parameter:
             skipReturnParameters(reader);
             return Handled::Read;
@@ -126,27 +126,32 @@ private:
     // message a row would cost a call of the handler a row. A row after the
     // first that is cut short is left unread, for the answer's reader to try
     // again as a message of its own.
-    void readRows(ByteReader &reader)
+    Handled readRows(ByteReader &reader)
     {
-        readRow(reader);
+        if (!readRow(reader))
+            return Handled::CutShort;
         while (m_rowsLeft > 0 && reader.nextIs(ttc::message::rowData)) {
             ByteReader next = reader;
             next.skip(1);
             try {
-                readRow(next);
+                if (!readRow(next))
+                    break;
             } catch (const thinwire::WireCutShort &) {
-                return;
+                break;
             }
             reader = next;
         }
+        return Handled::Read;
     }
 
     // A row cut short at a packet's end must leave the result as it was, to
-    // be read again whole once the rest came: the row is first read through
-    // without keeping anything (that pass alone can meet the end of the
-    // bytes), then read again cell by cell into the result. Both passes read
-    // with the same function, so the second ends where the first did.
-    void readRow(ByteReader &reader)
+    // be read again whole once the rest came (false, or WireCutShort). Most
+    // rows are told whole or cut by their length bytes alone; any other row
+    // is first read through without keeping anything (that pass alone can
+    // meet the end of the bytes) with the same function that then reads it
+    // cell by cell into the result, so the second pass ends where the first
+    // did.
+    bool readRow(ByteReader &reader)
     {
         requireDescribe("a row");
         if (m_rowsLeft == 0)
@@ -160,13 +165,16 @@ private:
             return sent && (sent[column / 8] & (1u << (column % 8))) == 0;
         };
 
-        ByteReader scan = reader;
-        for (std::size_t column = 0; column < count; ++column) {
-            if (!repeated(column))
-                readValue(scan, columns[column], m_value);
-        }
+        const std::optional<bool> whole = shortRowIsWhole(reader.rest(), repeated);
+        if (whole == false)
+            return false;
         ByteReader values = reader;
-        reader = scan;
+        if (!whole) {
+            for (std::size_t column = 0; column < count; ++column) {
+                if (!repeated(column))
+                    readValue(reader, columns[column], m_value);
+            }
+        }
         for (std::size_t column = 0; column < count; ++column) {
             if (repeated(column)) {
                 repeatCell(cells[column]);
@@ -175,8 +183,34 @@ private:
                 appendCell(cells[column], columns[column], m_value);
             }
         }
+        reader = values;
         m_bitVector.clear();
         --m_rowsLeft;
+        return true;
+    }
+
+    // Whether a row's values lie whole in `bytes`, told by their length
+    // bytes alone when every one is in the short form; nullopt for a row
+    // with a value in another form (chunks, a trailer), which only reading
+    // it tells.
+    template <typename Repeated>
+    std::optional<bool> shortRowIsWhole(thinwire::ByteView bytes, const Repeated &repeated) const
+    {
+        std::size_t at = 0;
+        for (std::size_t column = 0; column < m_list.columns.size(); ++column) {
+            const ThinColumn &described = m_list.columns[column];
+            if (repeated(column) || described.maxSize == 0)
+                continue;
+            if (described.trailed)
+                return std::nullopt;
+            if (at >= bytes.size())
+                return false;
+            const std::uint8_t length = bytes[at];
+            if (length > thinwire::ttc::maxShortLength && length != thinwire::ttc::nullLengthMark)
+                return std::nullopt;
+            at += 1 + (length == thinwire::ttc::nullLengthMark ? 0 : length);
+        }
+        return at <= bytes.size();
     }
 
     // The cell of the row before, again. Its bytes are copied out first:

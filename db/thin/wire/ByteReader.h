@@ -73,6 +73,8 @@ public:
     // Whether the next byte is `byte`; false at the end. Nothing is read.
     bool nextIs(std::uint8_t byte) const { return m_position < m_bytes.size() && m_bytes[m_position] == byte; }
 
+    // The bytes not read yet.
+    ByteView rest() const { return m_bytes.subspan(m_position); }
     std::size_t position() const { return m_position; }
     std::size_t remaining() const { return m_bytes.size() - m_position; }
     bool atEnd() const { return remaining() == 0; }
