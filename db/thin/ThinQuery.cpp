@@ -12,6 +12,7 @@
 #include "WireError.h"
 
 #include <QElapsedTimer>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -52,13 +53,9 @@ public:
         case ttc::message::rowHeader:
             readRowHeader(reader);
             return Handled::Read;
-        case ttc::message::bitVector: {
-            requireDescribe("a bit vector");
-            reader.takeUb2(); // columns sent
-            const thinwire::ByteView bits = reader.takeBytes(bitVectorSize());
-            m_bitVector.assign(bits.begin(), bits.end());
+        case ttc::message::bitVector:
+            readBitVector(reader);
             return Handled::Read;
-        }
         case ttc::message::rowData:
             return readRows(reader);
         case ttc::message::parameter:
@@ -122,18 +119,33 @@ private:
         }
     }
 
-    // Reads this row and the rows that follow it in the bytes at hand: one
-    // message a row would cost a call of the handler a row. A row after the
-    // first that is cut short is left unread, for the answer's reader to try
-    // again as a message of its own.
+    // Reading the same bit vector again changes nothing.
+    void readBitVector(ByteReader &reader)
+    {
+        requireDescribe("a bit vector");
+        reader.takeUb2(); // columns sent
+        const thinwire::ByteView bits = reader.takeBytes(bitVectorSize());
+        m_bitVector.assign(bits.begin(), bits.end());
+    }
+
+    // Reads this row and the rows that follow it in the bytes at hand, each
+    // with the bit vector before it: one message a row would cost a call of
+    // the handler a row. What follows the first row and is cut short is left
+    // unread, for the answer's reader to try again as messages of their own.
     Handled readRows(ByteReader &reader)
     {
         if (!readRow(reader))
             return Handled::CutShort;
-        while (m_rowsLeft > 0 && reader.nextIs(ttc::message::rowData)) {
+        while (m_rowsLeft > 0) {
             ByteReader next = reader;
-            next.skip(1);
             try {
+                if (next.nextIs(ttc::message::bitVector)) {
+                    next.skip(1);
+                    readBitVector(next);
+                }
+                if (!next.nextIs(ttc::message::rowData))
+                    break;
+                next.skip(1);
                 if (!readRow(next))
                     break;
             } catch (const thinwire::WireCutShort &) {
@@ -220,8 +232,11 @@ private:
         if (cells.rowCount() == 0 || cells.isNull(cells.rowCount() - 1))
             return cells.appendNull();
         const QByteArrayView previous = cells.bytes(cells.rowCount() - 1);
-        m_repeated.assign(previous.data(), std::size_t(previous.size()));
-        cells.append(QByteArrayView(m_repeated.data(), qsizetype(m_repeated.size())));
+        const auto size = std::size_t(previous.size());
+        if (m_repeated.size() < size)
+            m_repeated.resize(size);
+        std::memcpy(m_repeated.data(), previous.data(), size);
+        cells.append(QByteArrayView(m_repeated.data(), previous.size()));
     }
 
     static void skipReturnParameters(ByteReader &reader)
@@ -240,7 +255,7 @@ private:
     std::uint32_t m_rowsLeft = 0;
     thinwire::Bytes m_bitVector;
     CellValue m_value;      // the cell being read, kept for its buffer of chunks
-    std::string m_repeated; // a repeated cell's bytes, kept for its buffer
+    std::vector<char> m_repeated; // a repeated cell's bytes, kept for its room
 };
 
 thinwire::Bytes executeRequest(TtcExchange &exchange, std::vector<std::uint32_t> &cursorsToClose,
