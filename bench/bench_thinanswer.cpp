@@ -11,6 +11,7 @@
 // Reading is linear when program / floor stays the same as N grows.
 #include "CountedRegion.h"
 #include "Failure.h"
+#include "ForkedPeer.h"
 #include "HostileAnswers.h"
 #include "MonitoringStatements.h"
 #include "TZReadOnlyQuery.h"
@@ -23,10 +24,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,11 +94,6 @@ std::optional<QByteArray> withLongCells(const QByteArray &packet, qsizetype cell
         packets += hostile::dataPacket(answer.mid(from, packetPayload), last ? data.dataFlags : 0);
     }
     return packets;
-}
-
-bool writeAll(int descriptor, const void *bytes, std::size_t size)
-{
-    return ::write(descriptor, bytes, size) == ssize_t(size);
 }
 
 // The man in the middle in a child process, forked before any thread: it
@@ -186,20 +178,16 @@ int readAnswer(qsizetype cellBytes, pid_t proxy, int commands, int answers)
 // process over loopback, gathered by a plain recv() loop.
 int readFloor(qint64 total)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), size) != 0
-        || ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
+    std::uint16_t port = 0;
+    const int listener = loopbackListener(port);
+    if (listener < 0) {
         std::perror("loopback");
         return 1;
     }
     const pid_t sender = ::fork();
     if (sender == 0) {
-        const int out = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::connect(out, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        const int out = connectTo(port);
+        if (out < 0)
             ::_exit(1);
         const std::vector<char> packet(packetPayload + 10, 'x');
         for (qint64 sent = 0; sent < total;) {
@@ -256,22 +244,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "--megabytes takes 1 to 10\n");
         return 2;
     }
-    int commands[2];
-    int answers[2];
-    // Close-on-exec: the stand-in server must not hold the pipes open.
-    if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(answers, O_CLOEXEC) != 0)
+    const PeerPipes proxy = forkPeer([cellBytes](int commands, int answers) { runProxy(commands, answers, cellBytes); });
+    if (proxy.pid < 0)
         return 1;
-    const pid_t proxy = ::fork();
-    if (proxy == 0) {
-        ::close(commands[1]);
-        ::close(answers[0]);
-        runProxy(commands[0], answers[1], cellBytes);
-    }
-    ::close(commands[0]);
-    ::close(answers[1]);
     QCoreApplication application(argc, argv);
     try {
-        return readAnswer(cellBytes, proxy, commands[1], answers[0]);
+        return readAnswer(cellBytes, proxy.pid, proxy.commands, proxy.answers);
     } catch (const Failure &failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 1;

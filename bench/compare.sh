@@ -7,6 +7,11 @@
 #   bench/compare.sh answer                  one answer over Oracle Net of 1 and 8 MiB in 8 KB packets vs
 #                                         a plain recv() loop of the same bytes: the same ratio at both
 #                                         sizes is reading linear in the answer
+#   bench/compare.sh thinfetch [--sessions N] the thin fetch's instructions a cell and its time against the
+#                                         floor in the same run: the server's answers recorded and
+#                                         replayed vs a loop that only receives them, and the client
+#                                         vs the server alone; at the client's SDU, SDU 2048 and with
+#                                         bit vectors
 #   bench/compare.sh click   [--sessions N]  connect click vs raw logon + four raw loops, grid fitting's share
 #   bench/compare.sh startup                 program vs the designed window in plain Qt (the floor) and
 #                                         vs a one-QLabel program, to the first painted frame
@@ -16,7 +21,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
-what="${1:?usage: bench/compare.sh fetch|thin|answer|click|startup|scaling [--sessions N]}"
+what="${1:?usage: bench/compare.sh fetch|thin|thinfetch|answer|click|startup|scaling [--sessions N]}"
 shift
 sessions=100000
 [ "${1:-}" = --sessions ] && sessions="${2:?--sessions needs a count}"
@@ -101,6 +106,20 @@ thin)
         grep -E '^(fetch calls|result memory|connect)' "$work/$run.txt" | sed 's/^/    /'
     done
     "$build/bench/bench_fetch" --runs 5 --sessions "$sessions" --thin | grep -E '^(sessions|connect)' | sed 's/^/  wall, no valgrind: /'
+    ;;
+thinfetch)
+    cmake --build "$build" -j"$(nproc)" --target bench_thinfetch >/dev/null
+    for faults in "" "sdu=2048" "bitVectors=1"; do
+        program=$(counted "thinfetch-program" "$build/bench/bench_thinfetch" --runs 1 --count program --sessions "$sessions" --faults "$faults")
+        floor=$(counted "thinfetch-floor" "$build/bench/bench_thinfetch" --runs 1 --count floor --sessions "$sessions" --faults "$faults")
+        cells=$(awk '/^cells:/ { print $2 }' "$work/thinfetch-program.txt")
+        label=${faults:-SDU 8192, the largest the client asks for}
+        echo "sessions-by-user view over Oracle Net, $sessions rows ($cells cells), $label:"
+        echo "  instructions: program $(millions "$program"), receiving the replayed answers $(millions "$floor")"
+        echo "  a cell: $(ratio "$program" "$cells") (goal <= 200), above receiving: $(ratio $((program - floor)) "$cells")"
+        "$build/bench/bench_thinfetch" --runs 7 --sessions "$sessions" --faults "$faults" | sed -n '/replayed answers/,$p' \
+            | sed 's/^ */  wall, no valgrind: /'
+    done
     ;;
 answer)
     echo "one answer of the sessions-by-user view over Oracle Net, 20 rows of long cells, instructions:"
