@@ -1,6 +1,6 @@
 // Every input kept for the thin client's fuzz target, replayed through the
-// same entry point in the ordinary build: the recorded seeds, the hand-built
-// ones, and each crash input the fuzzer ever found, so that a fault once
+// same entry point in the ordinary build: the recorded seeds, the descriptor
+// texts, and each crash input the fuzzer ever found, so that a fault once
 // found stays a test case. An input passes when the client ends it with a
 // Failure or a WireError (or success) and nothing else escapes.
 #include <QDir>
