@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -238,9 +239,42 @@ struct Relay
     }
 };
 
+// The wall time and this process's processor time (every thread's, in the
+// program and in the kernel) of a stretch, in milliseconds: under a loaded
+// machine the wall time varies from run to run, the processor time less.
+struct Timing
+{
+    double wall = 0;
+    double user = 0;
+    double system = 0;
+};
+
+class Stopwatch
+{
+public:
+    Stopwatch() : m_start(processorNow()) { m_wall.start(); }
+    Timing elapsed() const
+    {
+        const Timing now = processorNow();
+        return {m_wall.nsecsElapsed() / 1e6, now.user - m_start.user, now.system - m_start.system};
+    }
+
+private:
+    static Timing processorNow()
+    {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const auto milliseconds = [](const timeval &time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+        return {0, milliseconds(usage.ru_utime), milliseconds(usage.ru_stime)};
+    }
+
+    QElapsedTimer m_wall;
+    Timing m_start;
+};
+
 // One session through the relay in `mode`: a first statement (not counted),
-// then the view. Returns the view's result and its wall time in `milliseconds`.
-QueryResult runView(const Relay &relay, Mode mode, bool counted, double &milliseconds)
+// then the view. Returns the view's result and its time in `timing`.
+QueryResult runView(const Relay &relay, Mode mode, bool counted, Timing &timing)
 {
     relay.take(mode);
     SessionHolder session;
@@ -248,14 +282,13 @@ QueryResult runView(const Relay &relay, Mode mode, bool counted, double &millise
                   QStringLiteral("127.0.0.1:%1/TORVELAN").arg(relay.port), 0, ClientPath::Thin});
     (void)session.run(statementOf(MonitoringStatements::dataFiles));
     const QByteArray statement = statementOf(MonitoringStatements::sessionsByUser);
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     std::optional<CountedRegion> region;
     if (counted)
         region.emplace();
     QueryResult result = session.run(statement);
     region.reset();
-    milliseconds = timer.nsecsElapsed() / 1e6;
+    timing = stopwatch.elapsed();
     if (mode == Record)
         relay.take(Record); // the view is done
     // A replayed session ends with the relay closing its link: the session's
@@ -290,7 +323,7 @@ double runServerAlone(const Relay &relay)
 
 // The floor of the replayed answers: each recorded request's size out, the answer's bytes received
 // into one buffer and dropped.
-double runFloor(const Relay &relay, const std::vector<RoundTrip> &trips, bool counted)
+Timing runFloor(const Relay &relay, const std::vector<RoundTrip> &trips, bool counted)
 {
     relay.take(Floor);
     const int link = connectTo(relay.port);
@@ -301,8 +334,7 @@ double runFloor(const Relay &relay, const std::vector<RoundTrip> &trips, bool co
         largestRequest = std::max(largestRequest, trip.request.size());
     const std::vector<char> request(largestRequest, 0);
     std::vector<char> buffer(1 << 16);
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     {
         std::optional<CountedRegion> region;
         if (counted)
@@ -318,15 +350,23 @@ double runFloor(const Relay &relay, const std::vector<RoundTrip> &trips, bool co
             }
         }
     }
-    const double milliseconds = timer.nsecsElapsed() / 1e6;
+    const Timing timing = stopwatch.elapsed();
     ::close(link);
-    return milliseconds;
+    return timing;
 }
 
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double median(const std::vector<Timing> &timings, double Timing::*part)
+{
+    std::vector<double> values;
+    for (const Timing &timing : timings)
+        values.push_back(timing.*part);
+    return median(values);
 }
 
 bool sameCells(const QueryResult &a, const QueryResult &b)
@@ -365,8 +405,8 @@ int measure(const Relay &relay, const QStringList &arguments)
     Relay ready = relay;
     ready.port = port;
 
-    double recordedMilliseconds = 0;
-    const QueryResult recorded = runView(ready, Record, false, recordedMilliseconds);
+    Timing recording;
+    const QueryResult recorded = runView(ready, Record, false, recording);
     std::uint64_t tripCount = 0;
     if (!readAll(relay.answers, &tripCount, sizeof tripCount))
         return 1;
@@ -387,22 +427,22 @@ int measure(const Relay &relay, const QStringList &arguments)
         return 1;
     }
 
-    std::vector<double> program;
-    std::vector<double> floor;
+    std::vector<Timing> program;
+    std::vector<Timing> floor;
     std::vector<double> programFromServer;
     std::vector<double> serverAlone;
     for (int run = 0; run < runs; ++run) {
-        double milliseconds = 0;
-        const QueryResult replayed = runView(ready, Replay, run == 0 && count == QLatin1String("program"), milliseconds);
+        Timing timing;
+        const QueryResult replayed = runView(ready, Replay, run == 0 && count == QLatin1String("program"), timing);
         if (!sameCells(replayed, recorded)) {
             std::fprintf(stderr, "the replayed answer read differently from the server's\n");
             return 1;
         }
-        program.push_back(milliseconds);
+        program.push_back(timing);
         floor.push_back(runFloor(ready, trips, run == 0 && count == QLatin1String("floor")));
         if (count.isEmpty()) {
-            (void)runView(ready, Through, false, milliseconds);
-            programFromServer.push_back(milliseconds);
+            (void)runView(ready, Through, false, timing);
+            programFromServer.push_back(timing.wall);
             serverAlone.push_back(runServerAlone(ready));
         }
     }
@@ -410,8 +450,14 @@ int measure(const Relay &relay, const QStringList &arguments)
     std::printf("round trips: %zu, answer bytes: %zu\n", trips.size(), answerBytes);
     std::printf("sessions by user over Oracle Net%s%s, %ld rows, median of %d:\n", faults.isEmpty() ? "" : " with ",
                 qPrintable(faults), sessions, runs);
-    std::printf("  replayed answers: program %.1f ms, receiving the same bytes %.1f ms, program / floor %.2fx\n",
-                median(program), median(floor), median(program) / median(floor));
+    const double wall = median(program, &Timing::wall);
+    const double floorWall = median(floor, &Timing::wall);
+    std::printf("  replayed answers: program %.1f ms, receiving the same bytes %.1f ms, program / floor %.2fx\n", wall,
+                floorWall, wall / floorWall);
+    std::printf("  processor time of the client's process, in the program + in the kernel: program %.1f + %.1f ms,"
+                " receiving the same bytes %.1f + %.1f ms\n",
+                median(program, &Timing::user), median(program, &Timing::system), median(floor, &Timing::user),
+                median(floor, &Timing::system));
     if (!serverAlone.empty())
         std::printf("  from the stand-in server: program %.1f ms, the server alone %.1f ms, program / floor %.2fx\n",
                     median(programFromServer), median(serverAlone), median(programFromServer) / median(serverAlone));
