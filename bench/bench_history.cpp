@@ -163,8 +163,8 @@ int main(int argc, char **argv)
         steadyBytes = (fileBytes(path) - bytesBefore) / 10;
         std::sort(steady.begin(), steady.end());
         const double steadyMs = steady[steady.size() / 2];
-        // The rows a steady refresh writes: tablespaces, the 1,000 files that
-        // changed, sessions and counts.
+        // A row for each sample a steady refresh writes: tablespaces, the
+        // 1,000 files that changed, sessions and counts.
         const double floorMs = sqliteFloorMs(directory.filePath(QStringLiteral("floor.sqlite")), 1000 + 1000 + 61, 11);
         std::printf("record 1,000 tablespaces / 10,000 files: first %.1f ms, then %.1f ms per refresh"
                     " (floor %.1f ms, ratio %.1f); %lld bytes added per refresh\n",

@@ -36,14 +36,19 @@ qint64 takeNumber(const QByteArray &bytes, qsizetype &at)
 
 } // namespace
 
+void append(QByteArray &bytes, const Point &previous, const Point &point, int width)
+{
+    putNumber(bytes, point.at - previous.at);
+    for (int i = 0; i < width; ++i)
+        putNumber(bytes, point.values[std::size_t(i)] - previous.values[std::size_t(i)]);
+}
+
 QByteArray pack(const std::vector<Point> &points, qint64 start, int width)
 {
     QByteArray bytes;
     Point previous{start, {}};
     for (const Point &point : points) {
-        putNumber(bytes, point.at - previous.at);
-        for (int i = 0; i < width; ++i)
-            putNumber(bytes, point.values[std::size_t(i)] - previous.values[std::size_t(i)]);
+        append(bytes, previous, point, width);
         previous = point;
     }
     return bytes;

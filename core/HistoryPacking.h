@@ -22,6 +22,9 @@ struct Point
 
 // `points` oldest first, of `width` values each; times from `start` on.
 QByteArray pack(const std::vector<Point> &points, qint64 start, int width);
+// Appends `point` to `bytes` whose last point is `previous` (or, for empty
+// bytes, Point{start}): a blob grows by a refresh without being read back.
+void append(QByteArray &bytes, const Point &previous, const Point &point, int width);
 // What pack() made of them. Throws HistoryFailure (damaged) when `bytes`
 // end within a point.
 std::vector<Point> unpack(const QByteArray &bytes, qint64 start, int width);

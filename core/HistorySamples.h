@@ -82,6 +82,20 @@ struct SessionPoint
     qint64 active = 0;
 };
 
+struct CountPoint
+{
+    qint64 at = 0;
+    qint64 span = 0; // as TablespacePoint's
+    qint64 count = 0;
+};
+
+// The sessions of one program or one user over time.
+struct CountSeries
+{
+    QString name;
+    std::vector<CountPoint> points; // oldest first
+};
+
 // A database the file holds samples of.
 struct StoredDatabase
 {
@@ -105,4 +119,11 @@ struct HistoryRange
     std::vector<TablespaceSeries> tablespaces; // by name
     std::vector<SessionPoint> sessions;
     std::vector<RunBreak> breaks; // oldest first
+};
+
+// The counts the file holds of one database between two times, by name.
+struct HistoryCounts
+{
+    std::vector<CountSeries> programs;
+    std::vector<CountSeries> users;
 };

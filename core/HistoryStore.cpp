@@ -1,11 +1,12 @@
 // Names (tablespaces, files, programs, users, contents) are stored once and
-// referred to by number, and sizes as whole KiB. The samples of the last 8
-// days are rows, one per tablespace and count per refresh, keyed by
-// (database, what, time) without a rowid: a range read is one index walk.
-// Folding packs what is older into one blob per series and day (hourly
-// points) or 24 days (daily points), a few bytes a point (HistoryPacking), so
-// that a year of 50 tablespaces is a year of blobs, not of rows. Sessions and
-// data files (written only when they change) stay rows, folded in place.
+// referred to by number, and sizes as whole KiB. The samples of tablespaces
+// and counts are packed (HistoryPacking), a few bytes a point: those of the
+// last 8 days in blobs of a series' hour (a few when refreshes come often),
+// each refresh appending its point; folding moves them into one blob per series and day (hourly points)
+// or 24 days (daily points), so that a year of 50 tablespaces is a year of
+// blobs, not of rows. Sessions and data files (written only when they
+// change) stay rows, folded in place. Earlier versions kept the recent
+// samples as rows: they are still read, and folded into blobs as they age.
 #include "HistoryStore.h"
 
 #include "HistoryPacking.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <sqlite3.h>
 
@@ -56,21 +58,26 @@ constexpr FoldedTable foldedTables[] = {
     {"sessions", "db", "total, active"},
 };
 
-// The tables packed as they fold: the rows' table, the blobs' table, the
-// key columns and the values (HistoryPacking::maxValues at most).
+// The tables of packed series: the rows' table (earlier versions), the
+// blobs' table, the key columns (the database's, then the series'), and
+// the values (HistoryPacking::maxValues at most).
 struct PackedTable
 {
     const char *rows;
     const char *packs;
     const char *keys;
     int keyCount;
+    const char *series; // the keys less the database's
     const char *values;
     int width;
 };
 constexpr PackedTable packedTables[] = {
-    {"tablespaces", "tablespaces_folded", "db, name", 2, "contents, size, used, max", 4},
-    {"counts", "counts_folded", "db, kind, name", 3, "count", 1},
+    {"tablespaces", "tablespaces_folded", "db, name", 2, "name", "contents, size, used, max", 4},
+    {"counts", "counts_folded", "db, kind, name", 3, "kind, name", "count", 1},
 };
+enum PackedTableIndex { tablespaceSeries = 0, countSeries = 1 };
+// The most keys of a series (besides the database's).
+constexpr int maxSeriesKeys = 2;
 
 enum CountKind { programCount = 0, userCount = 1 };
 
@@ -126,8 +133,9 @@ public:
     void run()
     {
         step();
-        sqlite3_reset(m_statement);
+        reset();
     }
+    void reset() { sqlite3_reset(m_statement); }
     Statement &bind(int index, const QByteArray &blob)
     {
         check(m_db, sqlite3_bind_blob64(m_statement, index, blob.constData(), sqlite3_uint64(blob.size()),
@@ -186,14 +194,21 @@ void foldTable(sqlite3 *db, const FoldedTable &table, qint64 from, qint64 span, 
     execute(db, sql.constData());
 }
 
+// "db = ? and name = ? and ": the series' keys, to be bound in order.
+QString keyMatch(const PackedTable &table)
+{
+    QString match;
+    for (const QString &key : QString::fromLatin1(table.keys).split(QStringLiteral(", ")))
+        match += key + QStringLiteral(" = ? and ");
+    return match;
+}
+
 // Adds `points` to the blob of `keys` for `span` from `start`, keeping the
 // last point of each `span`.
 void addToPack(sqlite3 *db, const PackedTable &table, const std::vector<qint64> &keys, qint64 span, qint64 start,
                std::vector<HistoryPacking::Point> points)
 {
-    QString match;
-    for (const QString &key : QString::fromLatin1(table.keys).split(QStringLiteral(", ")))
-        match += key + QStringLiteral(" = ? and ");
+    const QString match = keyMatch(table);
     const int count = int(keys.size());
     Statement find(db, QStringLiteral("select points from %1 where %2span = ? and start = ?")
                            .arg(QLatin1String(table.packs), match).toUtf8().constData());
@@ -214,7 +229,125 @@ void addToPack(sqlite3 *db, const PackedTable &table, const std::vector<qint64> 
     write.run();
 }
 
-// Moves the rows older than `cut` into hourly blobs, one per series and day.
+// A blob of samples as taken is closed at this many bytes: one that stays
+// within its row's page is rewritten by an append, not copied page by page
+// as one that overflows is (an hour of refreshes every 5 s would).
+constexpr qint64 chunkBytes = 900;
+
+// Appends each refresh's point of a series to the series' newest blob of
+// samples as taken (span 0): one per hour, or more once one is full, each
+// keyed by its first point's time. The point goes in as its difference from
+// the blob's last point, which the tail kept in memory knows. A blob whose
+// length is not the one known (the first refresh since the file opened,
+// another program that wrote to it) is read back once instead. Statements
+// prepared once per refresh.
+class SeriesAppender
+{
+public:
+    SeriesAppender(sqlite3 *db, PackedTableIndex index, std::map<std::vector<qint64>, SeriesTail> &tails)
+        : m_db(db), m_index(index), m_table(packedTables[index]), m_tails(tails),
+          m_extend(db, QStringLiteral("update %1 set points = cast(points || ? as blob)"
+                                      " where %2span = 0 and start = ? and length(points) = ?")
+                           .arg(QLatin1String(m_table.packs), keyMatch(m_table)).toUtf8().constData()),
+          m_find(db, QStringLiteral("select start, points from %1 where %2span = 0 and start >= ? and start < ?"
+                                    " order by start desc limit 1")
+                         .arg(QLatin1String(m_table.packs), keyMatch(m_table)).toUtf8().constData()),
+          m_write(db, QStringLiteral("insert or replace into %1(%2, span, start, points) values(%3, ?, ?)")
+                          .arg(QLatin1String(m_table.packs), QLatin1String(m_table.keys),
+                               QStringLiteral("?, ").repeated(m_table.keyCount) + QLatin1Char('0'))
+                          .toUtf8().constData())
+    {
+    }
+
+    // `keys`: the database's and the series'.
+    void add(const std::vector<qint64> &keys, const HistoryPacking::Point &point)
+    {
+        using HistoryRetention::hour;
+        const qint64 hourStart = point.at / hour * hour;
+        std::vector<qint64> tailKey{m_index};
+        tailKey.insert(tailKey.end(), keys.begin(), keys.end());
+        SeriesTail &tail = m_tails[tailKey];
+        QByteArray bytes;
+        if (tail.start / hour * hour == hourStart && tail.length > 0) {
+            HistoryPacking::append(bytes, tail.last, point, m_table.width);
+            if (tail.length + bytes.size() <= chunkBytes) {
+                bindKeys(m_extend, keys, 2).bind(1, bytes).bind(m_table.keyCount + 2, tail.start)
+                    .bind(m_table.keyCount + 3, tail.length).run();
+                if (sqlite3_changes(m_db) == 1) {
+                    tail.last = point;
+                    tail.length += bytes.size();
+                    return;
+                }
+            }
+            bytes.clear();
+        }
+        // The hour's newest blob, unless full; else a new one from this point
+        // (after the full one's start, which keys it).
+        bindKeys(m_find, keys, 1).bind(m_table.keyCount + 1, hourStart).bind(m_table.keyCount + 2, hourStart + hour);
+        qint64 start = point.at;
+        HistoryPacking::Point last{start, {}};
+        if (m_find.step()) {
+            const qint64 newest = m_find.integer(0);
+            const QByteArray held = m_find.blob(1);
+            const std::vector<HistoryPacking::Point> points = HistoryPacking::unpack(held, newest, m_table.width);
+            HistoryPacking::Point newestLast = points.empty() ? HistoryPacking::Point{newest, {}} : points.back();
+            QByteArray added;
+            HistoryPacking::append(added, newestLast, point, m_table.width);
+            if (held.size() + added.size() <= chunkBytes) {
+                start = newest;
+                last = newestLast;
+                bytes = held;
+            } else {
+                start = std::min(std::max(point.at, newest + 1), hourStart + hour - 1);
+                last = {start, {}};
+            }
+        }
+        m_find.reset();
+        HistoryPacking::append(bytes, last, point, m_table.width);
+        bindKeys(m_write, keys, 1).bind(m_table.keyCount + 1, start).bind(m_table.keyCount + 2, bytes).run();
+        tail = {start, point, bytes.size()};
+    }
+
+private:
+    Statement &bindKeys(Statement &statement, const std::vector<qint64> &keys, int first)
+    {
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            statement.bind(first + int(i), keys[i]);
+        return statement;
+    }
+
+    sqlite3 *m_db;
+    PackedTableIndex m_index;
+    const PackedTable &m_table;
+    std::map<std::vector<qint64>, SeriesTail> &m_tails;
+    Statement m_extend;
+    Statement m_find;
+    Statement m_write;
+};
+
+// Moves the blobs of samples as taken of the hours that end before `cut`
+// into blobs of hourly points, one per series and day.
+void packHours(sqlite3 *db, const PackedTable &table, qint64 cut)
+{
+    using namespace HistoryRetention;
+    Statement hours(db, QStringLiteral("select %1, start, points from %2 where span = 0 and start / ? * ? + ? <= ?")
+                            .arg(QLatin1String(table.keys), QLatin1String(table.packs)).toUtf8().constData());
+    hours.bind(1, hour).bind(2, hour).bind(3, hour).bind(4, cut);
+    std::vector<qint64> keys(std::size_t(table.keyCount));
+    while (hours.step()) {
+        for (int i = 0; i < table.keyCount; ++i)
+            keys[std::size_t(i)] = hours.integer(i);
+        const qint64 start = hours.integer(table.keyCount);
+        addToPack(db, table, keys, hour, start / day * day,
+                  HistoryPacking::unpack(hours.blob(table.keyCount + 1), start, table.width));
+    }
+    Statement remove(db, QStringLiteral("delete from %1 where span = 0 and start / ? * ? + ? <= ?")
+                             .arg(QLatin1String(table.packs)).toUtf8().constData());
+    remove.bind(1, hour).bind(2, hour).bind(3, hour).bind(4, cut).run();
+}
+
+// Moves the rows an earlier version wrote older than `cut` into hourly
+// blobs, one per series and day.
 void packRows(sqlite3 *db, const PackedTable &table, qint64 cut)
 {
     using namespace HistoryRetention;
@@ -344,10 +477,10 @@ void HistoryStore::record(const DatabaseIdentity &identity, const SampleSet &sam
         Transaction transaction(m_db);
         const qint64 db = databaseKey(identity);
         files = m_files.value(db);
-        Statement tablespace(m_db, "insert or replace into tablespaces values(?, ?, ?, 0, ?, ?, ?, ?)");
+        SeriesAppender tablespaces(m_db, tablespaceSeries, m_tails);
         for (const TablespaceSample &sample : samples.tablespaces) {
-            tablespace.bind(1, db).bind(2, nameKey(sample.name)).bind(3, samples.at).bind(4, nameKey(sample.contents))
-                .bind(5, sample.sizeKib).bind(6, sample.usedKib).bind(7, sample.maxKib).run();
+            tablespaces.add({db, nameKey(sample.name)},
+                            {samples.at, {nameKey(sample.contents), sample.sizeKib, sample.usedKib, sample.maxKib}});
         }
         Statement file(m_db, "insert or replace into datafiles values(?, ?, ?, 0, ?, ?, ?)");
         for (const DataFileSample &sample : samples.dataFiles) {
@@ -361,15 +494,16 @@ void HistoryStore::record(const DatabaseIdentity &identity, const SampleSet &sam
         }
         Statement sessions(m_db, "insert or replace into sessions values(?, ?, 0, ?, ?)");
         sessions.bind(1, db).bind(2, samples.at).bind(3, samples.sessions).bind(4, samples.activeSessions).run();
-        Statement count(m_db, "insert or replace into counts values(?, ?, ?, ?, 0, ?)");
-        for (const auto &[kind, counts] : {std::pair{programCount, &samples.programs}, std::pair{userCount, &samples.users}}) {
-            for (const NamedCount &named : *counts)
-                count.bind(1, db).bind(2, kind).bind(3, nameKey(named.name)).bind(4, samples.at).bind(5, named.count).run();
+        SeriesAppender counts(m_db, countSeries, m_tails);
+        for (const auto &[kind, named] : {std::pair{programCount, &samples.programs}, std::pair{userCount, &samples.users}}) {
+            for (const NamedCount &count : *named)
+                counts.add({db, kind, nameKey(count.name)}, {samples.at, {count.count}});
         }
         transaction.commit();
         m_files.insert(db, files);
     } catch (const HistoryFailure &) {
         m_names.clear();
+        m_tails.clear();
         throw;
     }
 }
@@ -394,6 +528,7 @@ void HistoryStore::fold(qint64 now)
         foldTable(m_db, table, hour, day, dailyCut);
     }
     for (const PackedTable &table : packedTables) {
+        packHours(m_db, table, hourlyCut);
         packRows(m_db, table, hourlyCut);
         if (dailyCut > m_daysFoldedBefore)
             packDays(m_db, table, dailyCut);
@@ -415,41 +550,74 @@ std::vector<StoredDatabase> HistoryStore::databases()
     return stored;
 }
 
-HistoryRange HistoryStore::read(qint64 database, qint64 from, qint64 to)
+namespace {
+
+// Calls add(series keys, span, point) for each point of `table` of
+// `database` with from <= at < to: from the blobs (`packed`: the file has
+// them) and from the rows an earlier version wrote.
+template <typename Add>
+void readSeries(sqlite3 *db, const PackedTable &table, bool packed, qint64 database, qint64 from, qint64 to, Add add)
 {
-    using namespace HistoryRetention;
-    QHash<qint64, QString> names;
-    Statement allNames(m_db, "select id, text from names");
-    while (allNames.step())
-        names.insert(allNames.integer(0), allNames.text(1));
-    // Per tablespace by name: its points with their contents, from the blobs
-    // and the rows.
-    std::map<QString, std::vector<std::pair<TablespacePoint, qint64>>> byName;
-    const auto add = [&](qint64 name, qint64 at, qint64 span, qint64 contents, qint64 size, qint64 used, qint64 max) {
-        byName[names.value(name)].push_back(
-            {{at, span, double(used) / 1024, double(size) / 1024, double(max) / 1024}, contents});
-    };
-    if (m_packed) {
-        Statement packs(m_db, "select name, span, start, points from tablespaces_folded"
-                              " where db = ? and start < ? and start > ?");
+    const int seriesKeys = table.keyCount - 1;
+    std::array<qint64, maxSeriesKeys> keys{};
+    if (packed) {
+        Statement packs(db, QStringLiteral("select %1, span, start, points from %2 where db = ? and start < ? and start > ?")
+                                .arg(QLatin1String(table.series), QLatin1String(table.packs)).toUtf8().constData());
         packs.bind(1, database).bind(2, to).bind(3, from - longestPack);
         while (packs.step()) {
-            const qint64 span = packs.integer(1);
-            const std::vector<HistoryPacking::Point> points =
-                HistoryPacking::unpack(packs.blob(3), packs.integer(2), packedTables[0].width);
-            for (const HistoryPacking::Point &point : points) {
+            for (int i = 0; i < seriesKeys; ++i)
+                keys[std::size_t(i)] = packs.integer(i);
+            const qint64 span = packs.integer(seriesKeys);
+            for (const HistoryPacking::Point &point :
+                 HistoryPacking::unpack(packs.blob(seriesKeys + 2), packs.integer(seriesKeys + 1), table.width)) {
                 if (point.at >= from && point.at < to)
-                    add(packs.integer(0), point.at, span, point.values[0], point.values[1], point.values[2],
-                        point.values[3]);
+                    add(keys, span, point);
             }
         }
     }
-    Statement rows(m_db, "select name, at, span, contents, size, used, max from tablespaces"
-                         " where db = ? and at >= ? and at < ?");
+    Statement rows(db, QStringLiteral("select %1, at, span, %2 from %3 where db = ? and at >= ? and at < ?")
+                           .arg(QLatin1String(table.series), QLatin1String(table.values), QLatin1String(table.rows))
+                           .toUtf8().constData());
     rows.bind(1, database).bind(2, from).bind(3, to);
-    while (rows.step())
-        add(rows.integer(0), rows.integer(1), rows.integer(2), rows.integer(3), rows.integer(4), rows.integer(5),
-            rows.integer(6));
+    while (rows.step()) {
+        for (int i = 0; i < seriesKeys; ++i)
+            keys[std::size_t(i)] = rows.integer(i);
+        HistoryPacking::Point point;
+        point.at = rows.integer(seriesKeys);
+        for (int i = 0; i < table.width; ++i)
+            point.values[std::size_t(i)] = rows.integer(seriesKeys + 2 + i);
+        add(keys, rows.integer(seriesKeys + 1), point);
+    }
+}
+
+QHash<qint64, QString> allNames(sqlite3 *db)
+{
+    QHash<qint64, QString> names;
+    Statement all(db, "select id, text from names");
+    while (all.step())
+        names.insert(all.integer(0), all.text(1));
+    return names;
+}
+
+template <typename Point>
+void sortByTime(std::vector<Point> &points)
+{
+    std::stable_sort(points.begin(), points.end(), [](const Point &a, const Point &b) { return a.at < b.at; });
+}
+
+} // namespace
+
+HistoryRange HistoryStore::read(qint64 database, qint64 from, qint64 to)
+{
+    const QHash<qint64, QString> names = allNames(m_db);
+    // Per tablespace by name: its points with their contents.
+    std::map<QString, std::vector<std::pair<TablespacePoint, qint64>>> byName;
+    readSeries(m_db, packedTables[tablespaceSeries], m_packed, database, from, to,
+               [&](const auto &keys, qint64 span, const HistoryPacking::Point &point) {
+                   const auto &[contents, size, used, max] = point.values;
+                   byName[names.value(keys[0])].push_back(
+                       {{point.at, span, double(used) / 1024, double(size) / 1024, double(max) / 1024}, contents});
+               });
     HistoryRange range;
     for (auto &[name, points] : byName) {
         std::stable_sort(points.begin(), points.end(),
@@ -470,4 +638,23 @@ HistoryRange HistoryStore::read(qint64 database, qint64 from, qint64 to)
     while (breaks.step())
         range.breaks.push_back({breaks.integer(0), breaks.integer(1) != 0});
     return range;
+}
+
+HistoryCounts HistoryStore::readCounts(qint64 database, qint64 from, qint64 to)
+{
+    const QHash<qint64, QString> names = allNames(m_db);
+    std::map<QString, std::vector<CountPoint>> byKind[2];
+    readSeries(m_db, packedTables[countSeries], m_packed, database, from, to,
+               [&](const auto &keys, qint64 span, const HistoryPacking::Point &point) {
+                   if (keys[0] == programCount || keys[0] == userCount)
+                       byKind[keys[0]][names.value(keys[1])].push_back({point.at, span, point.values[0]});
+               });
+    HistoryCounts counts;
+    for (auto &[kind, series] : {std::pair{programCount, &counts.programs}, std::pair{userCount, &counts.users}}) {
+        for (auto &[name, points] : byKind[kind]) {
+            sortByTime(points);
+            series->push_back({name, std::move(points)});
+        }
+    }
+    return counts;
 }

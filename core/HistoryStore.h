@@ -10,12 +10,15 @@
 #pragma once
 
 #include "Failure.h"
+#include "HistoryPacking.h"
 #include "HistorySamples.h"
 
 #include <QHash>
 #include <QString>
 #include <chrono>
+#include <map>
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -39,6 +42,16 @@ constexpr qint64 everySampleFor = 8 * day;
 constexpr qint64 hourlyFor = 400 * day;
 } // namespace HistoryRetention
 
+// The newest blob of one series' samples as a store last wrote it: its
+// start (the key), last point and length, so the next refresh appends to it
+// unread.
+struct SeriesTail
+{
+    qint64 start = -1;
+    HistoryPacking::Point last;
+    qint64 length = 0;
+};
+
 class HistoryStore
 {
 public:
@@ -52,20 +65,25 @@ public:
     HistoryStore(const HistoryStore &) = delete;
     HistoryStore &operator=(const HistoryStore &) = delete;
 
-    // Writes the samples of one refresh in one transaction.
+    // Writes the samples of one refresh in one transaction. A series' sample
+    // whose time is not after its last one is kept beside it, not instead.
     void record(const DatabaseIdentity &identity, const SampleSet &samples);
     // Notes that a run of samples began (a connect) or ended (a failed
     // refresh, a disconnect): the charts draw no line across it.
     void recordBreak(const DatabaseIdentity &identity, RunBreak runBreak);
     // Folds what is older than the retention allows, relative to `now`:
-    // the rows of tablespaces and counts into packed blobs, first of hours,
-    // then of days; sessions and data files in place. Gives the freed pages
+    // the samples of tablespaces and counts (and the rows an earlier version
+    // wrote of them) into blobs of hourly points, then of daily ones;
+    // sessions and data files in place. Gives the freed pages
     // back to the disk where the file allows it.
     void fold(qint64 now);
 
     std::vector<StoredDatabase> databases();
     // The samples of `database` with from <= at < to.
     HistoryRange read(qint64 database, qint64 from, qint64 to);
+    // The session counts per program and per user of `database` with
+    // from <= at < to.
+    HistoryCounts readCounts(qint64 database, qint64 from, qint64 to);
 
 private:
     qint64 databaseKey(const DatabaseIdentity &identity);
@@ -75,6 +93,10 @@ private:
     QHash<QString, qint64> m_names;
     // Per database key and file, the size and maximum last written.
     QHash<qint64, QHash<QString, std::pair<qint64, qint64>>> m_files;
+    // Per packed table and series (the table's number, the database's and
+    // the series' keys), the blob of its newest samples. Cleared when a
+    // record fails: the rollback undid what it says.
+    std::map<std::vector<qint64>, SeriesTail> m_tails;
     // Whether the file has the folded samples' tables: a reader may open one
     // that an earlier version wrote.
     bool m_packed = true;

@@ -57,6 +57,53 @@ qint64 key(HistoryStore &store, const DatabaseIdentity &identity)
     return -1;
 }
 
+// The times of the sessions samples of `identity` in the file at `path`, as
+// a reader reads them: one per refresh recorded.
+std::vector<qint64> refreshesIn(const QString &path, const DatabaseIdentity &identity)
+{
+    HistoryStore reader(path, HistoryStore::Access::ReadOnly);
+    std::vector<qint64> times;
+    for (const SessionPoint &point : reader.read(key(reader, identity), 0, now + 365 * day).sessions)
+        times.push_back(point.at);
+    return times;
+}
+
+std::vector<qint64> timesOf(const std::vector<CountPoint> &points)
+{
+    std::vector<qint64> times;
+    for (const CountPoint &point : points)
+        times.push_back(point.at);
+    return times;
+}
+
+// A history file as the version before packed samples wrote it: rows only.
+void writeEarlierLayout(const QString &path, qint64 at, qint64 usedKib)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    const QByteArray sql = QStringLiteral(R"sql(
+create table databases(id integer primary key, dbid integer not null, name text not null,
+    instance text not null, unique(dbid, name, instance));
+create table names(id integer primary key, text text not null unique);
+create table tablespaces(db integer, name integer, at integer, span integer, contents integer,
+    size integer, used integer, max integer, primary key(db, name, at)) without rowid;
+create table datafiles(db integer, file integer, at integer, span integer, tablespace integer,
+    size integer, max integer, primary key(db, file, at)) without rowid;
+create table sessions(db integer, at integer, span integer, total integer, active integer,
+    primary key(db, at)) without rowid;
+create table counts(db integer, kind integer, name integer, at integer, span integer,
+    count integer, primary key(db, kind, name, at)) without rowid;
+create table breaks(db integer, at integer, ends integer, primary key(db, at, ends)) without rowid;
+insert into databases values(1, 1111, 'PROD', 'prod1');
+insert into names values(1, 'USERS'), (2, 'PERMANENT'), (3, 'SYSTEM');
+insert into tablespaces values(1, 1, %1, 0, 2, 2048, %2, 4096);
+insert into sessions values(1, %1, 0, 12, 3);
+insert into counts values(1, 1, 3, %1, 0, 2);
+)sql").arg(at).arg(usedKib).toUtf8();
+    QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
 // The child of killedWhileWriting(): writes refreshes of 200 tablespaces
 // until it is killed.
 int writeUntilKilled(const QString &path)
@@ -104,7 +151,62 @@ private slots:
         QCOMPARE(range.sessions[0].active, 3);
         // The data file did not change: written once.
         QCOMPARE(count(path(), "select count(*) from datafiles"), 1);
-        QCOMPARE(count(path(), "select count(*) from counts"), 4);
+        const HistoryCounts counts = store.readCounts(key(store, prod), now - day, now);
+        QCOMPARE(counts.programs.size(), std::size_t(1));
+        QCOMPARE(counts.programs[0].name, QStringLiteral("sqlplus"));
+        QCOMPARE(timesOf(counts.programs[0].points), (std::vector<qint64>{now - 120, now - 60}));
+        QCOMPARE(counts.programs[0].points[1].count, 2);
+        QCOMPARE(counts.users.size(), std::size_t(1));
+        QCOMPARE(counts.users[0].name, QStringLiteral("SYSTEM"));
+        QCOMPARE(timesOf(counts.users[0].points), (std::vector<qint64>{now - 120, now - 60}));
+    }
+
+    // The samples of the last days, packed as they come, read back exactly:
+    // every 5 s across hours, with sizes that jump up and down, written by
+    // two stores in turn (a second instance) and by a store opened anew
+    // (that knows nothing of what the file holds), then folded.
+    void recentSamplesReadBackExactly()
+    {
+        const qint64 start = now - 2 * hour - 30;
+        std::vector<qint64> times, used;
+        {
+            HistoryStore first(path());
+            HistoryStore second(path());
+            for (qint64 at = start, i = 0; at < start + 2 * hour + 60; at += 5, ++i) {
+                const qint64 value = i % 97 == 0 ? (qint64(1) << 40) - i : 1000 + (i * 7919) % 5000;
+                SampleSet samples = samplesAt(at, value);
+                samples.programs[0].count = i % 5;
+                (i % 3 == 0 ? second : first).record(prod, samples);
+                times.push_back(at);
+                used.push_back(value);
+            }
+        }
+        HistoryStore store(path());
+        SampleSet last = samplesAt(now + hour + 10, 7);
+        store.record(prod, last);
+        times.push_back(last.at);
+        used.push_back(7);
+
+        const auto check = [&](const char *when) {
+            const HistoryRange range = store.read(key(store, prod), 0, now + day);
+            const TablespaceSeries &users = range.tablespaces[1];
+            QVERIFY2(users.points.size() == times.size(), when);
+            for (std::size_t i = 0; i < times.size(); ++i) {
+                QCOMPARE(users.points[i].at, times[i]);
+                QCOMPARE(users.points[i].span, 0);
+                QCOMPARE(users.points[i].usedMb, double(used[i]) / 1024);
+                QCOMPARE(users.points[i].sizeMb, 2.0);
+            }
+            QCOMPARE(range.tablespaces[0].points.size(), times.size());
+            const HistoryCounts counts = store.readCounts(key(store, prod), 0, now + day);
+            QCOMPARE(timesOf(counts.programs[0].points), times);
+            QCOMPARE(timesOf(counts.users[0].points), times);
+            for (std::size_t i = 0; i + 1 < times.size(); ++i)
+                QCOMPARE(counts.programs[0].points[i].count, qint64(i % 5));
+        };
+        check("before folding");
+        store.fold(now + day); // within 8 days: nothing folds
+        check("after folding");
     }
 
     void databasesStayApart()
@@ -201,23 +303,33 @@ private slots:
         QCOMPARE(later.tablespaces[1].points.size(), used.size() - 2);
     }
 
-    // A file an earlier version wrote (rows only, no folded blobs) reads in
-    // the Tendencias window before this version first writes to it.
+    // A file an earlier version wrote (rows only, no packed blobs) reads in
+    // the Tendencias window before this version first writes to it, its rows
+    // read beside the packed samples after, and fold into blobs as they age.
     void earlierFileReadsBeforeItsFirstWrite()
     {
+        writeEarlierLayout(path(), now - 60, 100);
         {
-            HistoryStore store(path());
-            store.record(prod, samplesAt(now - 60, 100));
+            HistoryStore reader(path(), HistoryStore::Access::ReadOnly);
+            const HistoryRange range = reader.read(key(reader, prod), now - day, now);
+            QCOMPARE(range.tablespaces.size(), std::size_t(1));
+            QCOMPARE(range.tablespaces[0].points.size(), std::size_t(1));
+            QCOMPARE(range.tablespaces[0].points[0].usedMb, 100 / 1024.0);
+            QCOMPARE(reader.readCounts(key(reader, prod), now - day, now).users[0].points.size(), std::size_t(1));
         }
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, "drop table tablespaces_folded; drop table counts_folded", nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(db);
-        HistoryStore reader(path(), HistoryStore::Access::ReadOnly);
-        const HistoryRange range = reader.read(key(reader, prod), now - day, now);
-        QCOMPARE(range.tablespaces.size(), std::size_t(2));
-        QCOMPARE(range.tablespaces[1].points.size(), std::size_t(1));
+        HistoryStore store(path());
+        store.record(prod, samplesAt(now, 110));
+        const auto usedOfUsers = [&] {
+            std::vector<double> used;
+            for (const TablespacePoint &point : store.read(key(store, prod), 0, now + 30 * day).tablespaces[1].points)
+                used.push_back(point.usedMb * 1024);
+            return used;
+        };
+        QCOMPARE(usedOfUsers(), (std::vector<double>{100, 110}));
+        store.fold(now + 10 * day);
+        QCOMPARE(usedOfUsers(), (std::vector<double>{100, 110}));
+        QCOMPARE(count(path(), "select count(*) from tablespaces"), 0);
+        QCOMPARE(store.readCounts(key(store, prod), 0, now + day).users[0].points.size(), std::size_t(2));
     }
 
     // A damaged file is moved aside, a new one started, and the user is told
@@ -240,7 +352,7 @@ private slots:
         const QStringList aside = QDir(m_dir.path()).entryList({QStringLiteral("history.sqlite.danado-*")});
         QCOMPARE(aside.size(), 1);
         QVERIFY(problems[0][0].toString().contains(aside[0]));
-        QCOMPARE(count(path(), "select count(*) from sessions"), 2);
+        QCOMPARE(refreshesIn(path(), prod), (std::vector<qint64>{now - 60, now - 30}));
     }
 
     // A second instance holding the file: the refreshes meanwhile are lost,
@@ -267,7 +379,7 @@ private slots:
         sqlite3_close(other);
         writer.record(prod, samplesAt(now, 100));
         QTRY_COMPARE(recorded.size(), 1);
-        QCOMPARE(count(path(), "select count(*) from sessions"), 1);
+        QCOMPARE(refreshesIn(path(), prod), std::vector<qint64>{now});
     }
 
     // A folder that cannot be written (a full disk says so the same way).
@@ -302,9 +414,27 @@ private slots:
         QVERIFY(child.waitForFinished());
 
         HistoryStore store(path()); // runs SQLite's quick check, which a damaged file fails
-        const qint64 refreshes = count(path(), "select count(*) from sessions");
-        QVERIFY(refreshes >= 1);
-        QCOMPARE(count(path(), "select count(*) from tablespaces"), refreshes * 202);
+        // Each committed refresh whole: its sessions, every tablespace's
+        // sample and every count, with their values.
+        const std::vector<qint64> refreshes = refreshesIn(path(), prod);
+        QVERIFY(!refreshes.empty());
+        for (std::size_t i = 0; i < refreshes.size(); ++i)
+            QCOMPARE(refreshes[i], now + qint64(i) * 60);
+        const HistoryRange range = store.read(key(store, prod), 0, now + 365 * day);
+        QCOMPARE(range.tablespaces.size(), std::size_t(202));
+        for (const TablespaceSeries &series : range.tablespaces) {
+            QCOMPARE(series.points.size(), refreshes.size());
+            for (std::size_t i = 0; i < refreshes.size(); ++i) {
+                QCOMPARE(series.points[i].at, refreshes[i]);
+                const qint64 used = series.name == QLatin1String("USERS") ? 100
+                    : series.name == QLatin1String("TEMP")                ? 0
+                                                                          : refreshes[i];
+                QCOMPARE(series.points[i].usedMb, double(used) / 1024);
+            }
+        }
+        const HistoryCounts counts = store.readCounts(key(store, prod), 0, now + 365 * day);
+        QCOMPARE(timesOf(counts.programs[0].points), refreshes);
+        QCOMPARE(timesOf(counts.users[0].points), refreshes);
     }
 
 private:
