@@ -1,8 +1,9 @@
 // torvelan-demo-history <file>: writes 90 days of plausible history of the
 // sample database TORVELAN into a new history file, for scripts/run --demo,
 // so the Tendencias window has something to show on the first start. The
-// series end at the stand-in's sizes now, so the live refreshes continue
-// them: SYSAUX filling toward its autoextend maximum, SYSTEM flat, USERS
+// series end at the stand-in's sizes now, wobbling and growing as the
+// stand-in's moving sizes (STANDIN_MOVING_SIZES) do, so the live refreshes
+// continue them: SYSAUX filling toward its autoextend maximum, SYSTEM flat, USERS
 // shrunk by a purge 20 days ago, TEMP busy every night, EXAMPLE full. The
 // program was closed for two days 40 days ago, and a refresh failed for two
 // hours 3 days ago.
