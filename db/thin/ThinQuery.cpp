@@ -12,6 +12,7 @@
 #include "WireError.h"
 
 #include <QElapsedTimer>
+#include <QtEndian>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -95,6 +96,7 @@ private:
         result.fields = list.fields;
         result.columns = std::vector<ResultColumn>(list.columns.size());
         m_list = std::move(list);
+        m_repeats.resize(8 * bitVectorSize());
         m_described = true;
         return unsupported ? Handled::Abandon : Handled::Read;
     }
@@ -115,7 +117,7 @@ private:
             if (bits->size() < bitVectorSize())
                 throw thinwire::WireError("a bit vector of " + std::to_string(bits->size()) + " bytes for "
                                           + std::to_string(m_list.columns.size()) + " columns");
-            m_bitVector = std::move(*bits);
+            keepBitVector(*bits);
         }
     }
 
@@ -124,8 +126,25 @@ private:
     {
         requireDescribe("a bit vector");
         reader.takeUb2(); // columns sent
-        const thinwire::ByteView bits = reader.takeBytes(bitVectorSize());
-        m_bitVector.assign(bits.begin(), bits.end());
+        keepBitVector(reader.takeBytes(bitVectorSize()));
+    }
+
+    // A bit a column, a cleared one for a column left out, turned into a
+    // flag a column in the room the describe made (whole bytes of them): the
+    // rows test the flags twice a cell, the bit vector comes once a row.
+    void keepBitVector(thinwire::ByteView bits)
+    {
+        std::uint8_t *repeats = m_repeats.data();
+        for (std::size_t at = 0; at < m_repeats.size() / 8; ++at, repeats += 8) {
+            // Bit i of the byte to bit 0 of byte i, in three steps of halves.
+            std::uint64_t spread = bits[at];
+            spread = (spread | spread << 28) & 0x0000000F0000000Fu;
+            spread = (spread | spread << 14) & 0x0003000300030003u;
+            spread = (spread | spread << 7) & 0x0101010101010101u;
+            spread ^= 0x0101010101010101u;
+            qToLittleEndian(spread, repeats); // byte i, column 8 * at + i
+        }
+        m_bitVectorSent = true;
     }
 
     // Reads this row and the rows that follow it in the bytes at hand, each
@@ -168,14 +187,24 @@ private:
         requireDescribe("a row");
         if (m_rowsLeft == 0)
             throw thinwire::WireError("more rows than the call asked for");
+        const bool read = m_bitVectorSent ? readRowAs<true>(reader) : readRowAs<false>(reader);
+        if (read) {
+            m_bitVectorSent = false;
+            --m_rowsLeft;
+        }
+        return read;
+    }
+
+    // readRow() for a row with a bit vector before it or without one: the
+    // rows without one test no flags.
+    template <bool WithBitVector>
+    bool readRowAs(ByteReader &reader)
+    {
         const std::size_t count = m_list.columns.size();
         const ThinColumn *const columns = m_list.columns.data();
         ResultColumn *const cells = result.columns.data();
-        // A cleared bit: the column is left out, its cell is the one before.
-        const std::uint8_t *const sent = m_bitVector.empty() ? nullptr : m_bitVector.data();
-        const auto repeated = [sent](std::size_t column) {
-            return sent && (sent[column / 8] & (1u << (column % 8))) == 0;
-        };
+        const std::uint8_t *const repeats = m_repeats.data();
+        const auto repeated = [repeats](std::size_t column) { return WithBitVector && repeats[column] != 0; };
 
         const std::optional<bool> whole = shortRowIsWhole(reader.rest(), repeated);
         if (whole == false)
@@ -196,8 +225,6 @@ private:
             }
         }
         reader = values;
-        m_bitVector.clear();
-        --m_rowsLeft;
         return true;
     }
 
@@ -253,7 +280,8 @@ private:
     SelectList m_list;
     bool m_described = false;
     std::uint32_t m_rowsLeft = 0;
-    thinwire::Bytes m_bitVector;
+    std::vector<std::uint8_t> m_repeats; // a column's flag: the next row leaves it out
+    bool m_bitVectorSent = false;        // for the next row: m_repeats holds its bit vector
     CellValue m_value;      // the cell being read, kept for its buffer of chunks
     std::vector<char> m_repeated; // a repeated cell's bytes, kept for its room
 };
