@@ -11,6 +11,9 @@ namespace {
 using thinwire::ByteReader;
 
 constexpr std::uint16_t utf8Charset = 873;
+constexpr std::size_t fieldVersionCompileCap = 7;
+constexpr std::size_t ttc4CompileCap = 40;
+constexpr std::uint8_t endOfRequestCapability = 0x20; // in ttc4
 constexpr std::size_t timeZoneRuntimeCap = 1;
 constexpr std::uint8_t timeZoneExtended = 0x01;
 constexpr std::size_t timeZoneBytes = 11;
@@ -215,9 +218,12 @@ DataTypesRequest readDataTypesRequest(ByteReader &reader)
     DataTypesRequest request;
     const std::optional<thinwire::Bytes> compileCaps = reader.takeBytesWithLength();
     const std::optional<thinwire::Bytes> runtimeCaps = reader.takeBytesWithLength();
-    if (!compileCaps || compileCaps->size() <= 7 || !runtimeCaps || runtimeCaps->size() <= timeZoneRuntimeCap)
+    if (!compileCaps || compileCaps->size() <= fieldVersionCompileCap || !runtimeCaps
+        || runtimeCaps->size() <= timeZoneRuntimeCap)
         throw ProtocolViolation("data types message without capabilities");
-    request.fieldVersion = (*compileCaps)[7];
+    request.fieldVersion = (*compileCaps)[fieldVersionCompileCap];
+    request.endOfRequest =
+        compileCaps->size() > ttc4CompileCap && ((*compileCaps)[ttc4CompileCap] & endOfRequestCapability) != 0;
     request.timeZoneSent = ((*runtimeCaps)[timeZoneRuntimeCap] & timeZoneExtended) != 0;
     if (request.timeZoneSent)
         reader.skip(timeZoneBytes);
@@ -245,6 +251,11 @@ CallRequest readCallRequest(ByteReader &reader, std::uint8_t fieldVersion, std::
             throw ProtocolViolation("sequence number " + std::to_string(sequence) + " where "
                                     + std::to_string(expectedSequence) + " comes next");
         expectedSequence = std::uint8_t(sequence + 1);
+        // From 23.1 on every function and piggyback carries the token that
+        // pairs a pipelined request with its answer; this server answers in
+        // order and ignores it.
+        if (fieldVersion >= ttc::fieldversion::v23_1_ext1)
+            reader.takeUb8();
         if (type == ttc::message::piggyback) {
             if (function != ttc::function::closeCursors && function != ttc::function::cancelCursors)
                 throw ProtocolViolation("piggybacked function " + std::to_string(function));

@@ -27,6 +27,7 @@ struct ProtocolRequest {
 
 struct DataTypesRequest {
     std::uint8_t fieldVersion = 0;
+    bool endOfRequest = false; // the client takes answers ended by the end-of-request message
     bool timeZoneSent = false; // the client keeps the extended time zone capability
     // (type, conversion type, representation) as the client lists them.
     std::vector<std::array<std::uint16_t, 3>> types;

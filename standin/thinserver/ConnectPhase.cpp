@@ -1,6 +1,7 @@
 #include "ConnectPhase.h"
 
 #include "ByteReader.h"
+#include "TtcCodes.h"
 #include "TtcOut.h"
 #include "NetPackets.h"
 #include "ServicesAnswer.h"
@@ -142,6 +143,11 @@ std::optional<AcceptedConnection> runConnectPhase(PacketChannel &channel, const 
             reply.naFlags0 = net::servicesWanted;
             reply.naFlags1 = 0;
         }
+        // A 23ai server (field version 24) offers the end-of-request message.
+        const bool endOfRequest = reply.version >= net::endOfRequestVersion
+                                  && setup.faults.fieldVersion >= thinwire::ttc::fieldversion::v23_4;
+        if (endOfRequest)
+            reply.flags |= net::acceptHasEndOfRequest;
         channel.write(net::PacketType::Accept, net::acceptBody(reply));
         channel.accepted(reply.version, reply.sdu, request.sdu);
         if (setup.faults.demandEncryption) {
@@ -154,7 +160,7 @@ std::optional<AcceptedConnection> runConnectPhase(PacketChannel &channel, const 
             setup.log.write("network services");
         }
         setup.log.write("accept");
-        return AcceptedConnection{reply.version};
+        return AcceptedConnection{reply.version, endOfRequest};
     }
 }
 

@@ -24,6 +24,7 @@ struct ConnectPhaseSetup {
 // channel.
 struct AcceptedConnection {
     int version = 0;
+    bool endOfRequestOffered = false; // the ACCEPT's flag: the client may ask for it
 };
 
 // Empty when the connection was refused, redirected or failed the encryption

@@ -111,8 +111,9 @@ void Listener::serve(int socket)
         m_channels.insert(&channel);
     }
     try {
-        if (runConnectPhase(channel, {m_faults, m_log, m_redirectPort})) {
-            ThinServerSession session(channel, m_faults, m_log);
+        const std::optional<AcceptedConnection> accepted = runConnectPhase(channel, {m_faults, m_log, m_redirectPort});
+        if (accepted) {
+            ThinServerSession session(channel, m_faults, m_log, accepted->endOfRequestOffered);
             session.run();
         }
     } catch (const ProtocolViolation &violation) {

@@ -128,7 +128,7 @@ bool parseServerEntry(std::string_view key, std::string_view value, NetFaults &f
     if (key == "sdu")
         return parseBetween(value, 512, 2097152, faults.sdu);
     if (key == "fieldVersion")
-        return parseBetween(value, 6, 16, faults.fieldVersion);
+        return parseBetween(value, 6, 24, faults.fieldVersion);
     if (key == "charset")
         return parseCharset(value, {{"AL32UTF8", 873}, {"WE8MSWIN1252", 178}}, faults.databaseCharset);
     if (key == "ncharset")

@@ -33,7 +33,10 @@
 //   sdu=<bytes>             the ACCEPT grants at most this SDU (512 and up),
 //                           e.g. 2048, so rows and values split across packets
 //   fieldVersion=<n>        the TTC field version the server offers, from 6
-//                           (11.2) to 16 (21c); 8 (12.2) by default
+//                           (11.2) to 24 (23ai, 23.4); 8 (12.2) by default.
+//                           At 24 an ACCEPT of version 319 offers the
+//                           end-of-request message, and a client that
+//                           announces it gets every answer ended with it
 //   charset=<name>          the database character set the protocol answer
 //                           and the describes name: AL32UTF8 (the default)
 //                           or WE8MSWIN1252. Text still goes in AL32UTF8, the

@@ -34,6 +34,7 @@ constexpr std::size_t headerSize = 8;
 constexpr std::uint16_t highestVersion = 319;
 constexpr std::uint16_t wideLengthVersion = 315; // 4-byte lengths after the ACCEPT, 32-bit SDU and TDU
 constexpr std::uint16_t flagsWordVersion = 318;  // the ACCEPT ends with a 4-byte flags word
+constexpr std::uint16_t endOfRequestVersion = 319; // the ACCEPT may offer the end-of-request message
 constexpr std::uint32_t smallestSdu = 512;
 constexpr std::uint32_t largestNarrowSdu = 65535;
 constexpr std::uint32_t largestWideSdu = 2097152;
@@ -47,8 +48,13 @@ constexpr std::uint8_t servicesRequired = 0x10;
 
 // Header flag of a REDIRECT whose data is "address NUL connect data".
 constexpr std::uint8_t redirectWithConnectData = 0x02;
+// ACCEPT flag (version 319 on): answers may end with the end-of-request
+// message, for a client that announces it takes them.
+constexpr std::uint32_t acceptHasEndOfRequest = 0x02000000;
 // DATA flag of a client that ends the session.
 constexpr std::uint16_t dataEndOfFile = 0x0040;
+// DATA flag of an answer's last packet under the end-of-request message.
+constexpr std::uint16_t dataEndOfResponse = 0x2000;
 // The data byte of a one-byte MARKER.
 constexpr std::uint8_t markerBreak = 1;
 constexpr std::uint8_t markerReset = 2;

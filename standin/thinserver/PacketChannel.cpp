@@ -85,12 +85,12 @@ void PacketChannel::send(thinwire::ByteView packet)
     }
 }
 
-void PacketChannel::writeData(thinwire::ByteView payload, std::uint16_t dataFlags)
+void PacketChannel::writeData(thinwire::ByteView payload, std::uint16_t lastFlags)
 {
     const std::size_t room = m_sdu - net::headerSize - 2;
     do {
         const std::size_t piece = std::min(room, payload.size());
-        write(net::PacketType::Data, net::dataBody(payload.first(piece), dataFlags));
+        write(net::PacketType::Data, net::dataBody(payload.first(piece), piece == payload.size() ? lastFlags : 0));
         payload = payload.subspan(piece);
     } while (!payload.empty());
 }

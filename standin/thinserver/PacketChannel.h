@@ -58,8 +58,9 @@ public:
 
     // A packet of `type` around `body`, in the length's current width.
     void write(net::PacketType type, thinwire::ByteView body, std::uint8_t flags = 0);
-    // A DATA packet per SDU-sized piece of `payload`.
-    void writeData(thinwire::ByteView payload, std::uint16_t dataFlags = 0);
+    // A DATA packet per SDU-sized piece of `payload`; `lastFlags` are the
+    // data flags of the last one (the others carry none).
+    void writeData(thinwire::ByteView payload, std::uint16_t lastFlags = 0);
     void writeMarker(std::uint8_t data);
 
     // Ends the connection at once, as a dying server process would; a read

@@ -69,6 +69,17 @@ void writeColumn(TtcOut &out, const ColumnDescription &column, std::uint8_t type
     out.putUb4(0); // type name
     out.putUb2(std::uint16_t(position));
     out.putUb4(0); // user-defined type flags
+    if (fieldVersion >= ttc::fieldversion::v23_1) {
+        out.putUb4(0); // no domain schema
+        out.putUb4(0); // no domain name
+    }
+    if (fieldVersion >= ttc::fieldversion::v23_1_ext3)
+        out.putUb4(0); // no annotations
+    if (fieldVersion >= ttc::fieldversion::v23_4) {
+        out.putUb4(0); // vector dimensions
+        out.putU8(0);  // vector format
+        out.putU8(0);  // vector flags
+    }
 }
 
 } // namespace
@@ -165,6 +176,11 @@ void writeCallEnd(TtcOut &out, const CallEnd &end, std::uint8_t fieldVersion)
     }
     if (end.code != 0)
         out.putTextWithLength(oraText(end.code) + "\n");
+}
+
+void writeEndOfRequest(TtcOut &out)
+{
+    out.putU8(ttc::message::endOfRequest);
 }
 
 void writeStatus(TtcOut &out)

@@ -14,9 +14,10 @@
 
 namespace standin {
 
-// The highest field version this server speaks: 21c's message layouts (from
-// 23.1 on, describes and requests carry fields it does not know).
-constexpr std::uint8_t serverFieldVersion = 16;
+// The highest field version this server speaks: 23ai's (23.4) message
+// layouts, with the describe's domain, annotation and vector fields and the
+// requests' pipelining token.
+constexpr std::uint8_t serverFieldVersion = ttc::fieldversion::v23_4;
 
 // The answer to the protocol message: banner, character sets and
 // capabilities, offering the faults' field version (serverFieldVersion at
@@ -46,6 +47,9 @@ struct CallEnd {
     std::uint64_t rowCount = 0;
 };
 void writeCallEnd(TtcOut &out, const CallEnd &end, std::uint8_t fieldVersion);
+// The message that ends a whole answer, after its error or status message,
+// for a client that took the ACCEPT's offer of it.
+void writeEndOfRequest(TtcOut &out);
 // The status message, which ends an answer as the error message does: what
 // real servers answer a commit, a rollback, a ping or a logoff with.
 void writeStatus(TtcOut &out);

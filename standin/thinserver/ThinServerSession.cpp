@@ -57,10 +57,12 @@ constexpr std::string_view versionNumber = "318767104";
 
 } // namespace
 
-ThinServerSession::ThinServerSession(PacketChannel &channel, const NetFaults &faults, EventLog &log)
+ThinServerSession::ThinServerSession(PacketChannel &channel, const NetFaults &faults, EventLog &log,
+                                     bool endOfRequestOffered)
     : m_channel(channel)
     , m_faults(faults)
     , m_log(log)
+    , m_endOfRequestOffered(endOfRequestOffered)
 {
 }
 
@@ -109,9 +111,18 @@ auto ThinServerSession::readRequest(Parse parse)
     }
 }
 
+// Under the end-of-request message the answer's last packet says so in its
+// data flags too: the npm client reads packets up to that flag (or up to a
+// packet holding the message alone) before it reads the messages.
 void ThinServerSession::answer(const TtcOut &response)
 {
-    m_channel.writeData(response.bytes());
+    if (m_endOfRequest) {
+        TtcOut ended = response;
+        writeEndOfRequest(ended);
+        m_channel.writeData(ended.bytes(), net::dataEndOfResponse);
+    } else {
+        m_channel.writeData(response.bytes());
+    }
     m_log.write("roundtrip");
 }
 
@@ -187,17 +198,23 @@ void ThinServerSession::negotiate()
         m_channel.writeData(servicesAccepted().bytes());
         readRequest(readProtocolRequest);
     }
+    // The protocol answer already ends with the end-of-request message when
+    // the ACCEPT offered it and the field version offered is 23.4's: the npm
+    // client keeps the offer then and waits for it (python-oracledb 1.2.1
+    // leaves the byte unread).
+    const std::uint8_t offered = std::min(m_faults.fieldVersion, serverFieldVersion);
     TtcOut protocolReply;
     writeProtocolReply(protocolReply, m_faults);
+    m_endOfRequest = m_endOfRequestOffered && offered >= ttc::fieldversion::v23_4;
     answer(protocolReply);
 
     const DataTypesRequest types = readRequest(readDataTypesRequest);
-    const std::uint8_t offered = std::min(m_faults.fieldVersion, serverFieldVersion);
     if (types.fieldVersion < std::min(offered, ttc::fieldversion::v12_1) || types.fieldVersion > offered)
         throw ProtocolViolation("field version " + std::to_string(types.fieldVersion) + " after the server offered "
                                 + std::to_string(offered));
     m_fieldVersion = types.fieldVersion;
-    m_log.write("field version " + std::to_string(m_fieldVersion));
+    m_endOfRequest = m_endOfRequest && types.endOfRequest && m_fieldVersion >= ttc::fieldversion::v23_4;
+    m_log.write("field version " + std::to_string(m_fieldVersion) + (m_endOfRequest ? ", end of request" : ""));
     TtcOut typesReply;
     writeDataTypesReply(typesReply, types);
     answer(typesReply);

@@ -24,7 +24,8 @@ namespace standin {
 class ThinServerSession
 {
 public:
-    ThinServerSession(PacketChannel &channel, const NetFaults &faults, EventLog &log);
+    // `endOfRequestOffered`: the ACCEPT offered the end-of-request message.
+    ThinServerSession(PacketChannel &channel, const NetFaults &faults, EventLog &log, bool endOfRequestOffered);
     ~ThinServerSession();
 
     // Returns when the client ends the session (EOF data or a closed socket
@@ -67,6 +68,8 @@ private:
     const NetFaults &m_faults;
     EventLog &m_log;
     std::uint8_t m_fieldVersion = 0;
+    const bool m_endOfRequestOffered;
+    bool m_endOfRequest = false; // every answer ends with the end-of-request message
     std::uint8_t m_sequence = 1;
     std::unique_ptr<thinwire::o5logon::ServerExchange> m_logon; // between the two logon phases
     std::string m_user;

@@ -73,6 +73,16 @@ inline constexpr ServerVariation serverVariations[] = {
     // takes the server's field version but not those fields, and meets them
     // as a message of type 0.
     {"field version 21c", "fieldVersion=16;sessions=1000", "sessions", "ok 1000", "DPY-5000", "disconnect"},
+    // 23ai (23.4): the describe's domain, annotation and vector fields, the
+    // requests' pipelining token, and at ACCEPT version 319 every answer
+    // ended by the end-of-request message (the npm client takes the offer;
+    // python 1.2.1 knows none of it, announces 21c's field version 16 and
+    // fails at logon as under a 21c server).
+    {"23ai server", "fieldVersion=24;sessions=1000", "sessions", "ok 1000", "DPY-5000", "disconnect"},
+    // The flags word of 318 cannot offer the end-of-request message: the
+    // answers end at their error message, with 23ai's fields.
+    {"23ai server, ACCEPT version 318", "acceptVersion=318;fieldVersion=24;sessions=1000", "sessions", "ok 1000",
+     "DPY-5000", "disconnect"},
     // Both refuse a server below ACCEPT version 315 (12.1) before logon.
     {"11.2 server", "acceptVersion=314;fieldVersion=6;verifier=11g", "sessions", "NJS-138", "DPY-3010", "disconnect"},
     // A server converts text to the client's AL32UTF8 whatever it stores.

@@ -307,7 +307,7 @@ void tst_thinserver::faultTextsThatDoNotParseStopTheServer_data()
     QTest::newRow("refuse without a code") << "refuse=";
     QTest::newRow("ACCEPT version no server sends") << "acceptVersion=316";
     QTest::newRow("SDU below the least") << "sdu=100";
-    QTest::newRow("field version past 21c") << "fieldVersion=24";
+    QTest::newRow("field version past 23ai") << "fieldVersion=25";
     QTest::newRow("unknown piggyback") << "piggybacks=ltxid,bogus";
     QTest::newRow("unknown character set") << "charset=KOI8R";
     QTest::newRow("national character set of the database's kind") << "ncharset=WE8MSWIN1252";

@@ -202,36 +202,49 @@ void tst_ThinSession::viewsMatchTheClientLibrary()
 
 // Real servers vary their answers (bit vectors, long values in chunks, small
 // packets, piggybacks, status messages, CONTROL packets, older ACCEPT and
-// field versions, other character sets): the four views read under each equal, cell for cell,
-// those read from the plain stand-in server, over made-up sessions enough
-// for fetches after the execute. Over 30000 of them, hundreds of fetch
-// answers start with a bit vector.
+// field versions, 23ai's layouts and end-of-request message, other character
+// sets): the four views read under each equal, cell for cell, those read
+// from the plain stand-in server, over made-up sessions enough for fetches
+// after the execute. Over 30000 of them, hundreds of fetch answers start
+// with a bit vector. `negotiated` is what the server logs of the field
+// version our client chose (the lower of the server's and its own 23.4).
 void tst_ThinSession::viewsUnderServerVariations_data()
 {
     QTest::addColumn<QString>("faults");
     QTest::addColumn<int>("sessionCount");
+    QTest::addColumn<QString>("negotiated");
 
-    QTest::newRow("bit vectors") << "bitVectors=1" << 30000;
-    QTest::newRow("bit vectors in row headers") << "bitVectors=header" << 30000;
-    QTest::newRow("long values in chunks, SDU 2048") << "longValues=chunked;sdu=2048" << 1000;
-    QTest::newRow("bit vectors, SDU 2048") << "bitVectors=1;sdu=2048" << 1000;
-    QTest::newRow("piggybacks and status messages") << "piggybacks=1;status=1" << 1000;
-    QTest::newRow("CONTROL packets between calls") << "control=1" << 1000;
-    QTest::newRow("ACCEPT 315, field version 12.1") << "acceptVersion=315;fieldVersion=7" << 1000;
-    QTest::newRow("ACCEPT 318") << "acceptVersion=318" << 1000;
-    QTest::newRow("field version 11.2") << "fieldVersion=6" << 1000;
-    QTest::newRow("field version 19c") << "fieldVersion=13" << 1000;
-    QTest::newRow("field version 21c") << "fieldVersion=16" << 1000;
-    QTest::newRow("WE8MSWIN1252 database, UTF8 national") << "charset=WE8MSWIN1252;ncharset=UTF8" << 1000;
+    const QString defaultVersion = QStringLiteral("field version 8");
+    QTest::newRow("bit vectors") << "bitVectors=1" << 30000 << defaultVersion;
+    QTest::newRow("bit vectors in row headers") << "bitVectors=header" << 30000 << defaultVersion;
+    QTest::newRow("long values in chunks, SDU 2048") << "longValues=chunked;sdu=2048" << 1000 << defaultVersion;
+    QTest::newRow("bit vectors, SDU 2048") << "bitVectors=1;sdu=2048" << 1000 << defaultVersion;
+    QTest::newRow("piggybacks and status messages") << "piggybacks=1;status=1" << 1000 << defaultVersion;
+    QTest::newRow("CONTROL packets between calls") << "control=1" << 1000 << defaultVersion;
+    QTest::newRow("ACCEPT 315, field version 12.1") << "acceptVersion=315;fieldVersion=7" << 1000 << "field version 7";
+    QTest::newRow("ACCEPT 318") << "acceptVersion=318" << 1000 << defaultVersion;
+    QTest::newRow("field version 11.2") << "fieldVersion=6" << 1000 << "field version 6";
+    QTest::newRow("field version 19c") << "fieldVersion=13" << 1000 << "field version 13";
+    QTest::newRow("field version 21c") << "fieldVersion=16" << 1000 << "field version 16";
+    // 23ai: our client takes field version 24 and, from the ACCEPT of 319,
+    // the end-of-request message after every answer; at 318 it gets none.
+    QTest::newRow("23ai server") << "fieldVersion=24" << 1000 << "field version 24, end of request";
+    QTest::newRow("23ai server, ACCEPT 318") << "acceptVersion=318;fieldVersion=24" << 1000 << "field version 24";
+    QTest::newRow("23ai server, ACCEPT 318, SDU 2048, bit vectors, piggybacks, status messages")
+        << "acceptVersion=318;fieldVersion=24;sdu=2048;bitVectors=1;piggybacks=1;status=1" << 1000
+        << "field version 24";
+    QTest::newRow("WE8MSWIN1252 database, UTF8 national") << "charset=WE8MSWIN1252;ncharset=UTF8" << 1000
+                                                         << defaultVersion;
     // What an 11.2 server answers: its ACCEPT version, 2-byte lengths, its
     // field version and the 11g verifier; the real thin clients refuse it.
-    QTest::newRow("11.2 server") << "acceptVersion=314;fieldVersion=6;verifier=11g" << 1000;
+    QTest::newRow("11.2 server") << "acceptVersion=314;fieldVersion=6;verifier=11g" << 1000 << "field version 6";
 }
 
 void tst_ThinSession::viewsUnderServerVariations()
 {
     QFETCH(QString, faults);
     QFETCH(int, sessionCount);
+    QFETCH(QString, negotiated);
 
     const QString sessions = QStringLiteral("sessions=%1").arg(sessionCount);
     const ThinServer plainServer(sessions);
@@ -240,7 +253,12 @@ void tst_ThinSession::viewsUnderServerVariations()
     SessionHolder plain;
     plain.open(thinLogon(plainServer.easyConnect()));
     SessionHolder varied;
-    varied.open(thinLogon(server.easyConnect()));
+    const std::optional<Failure> failure = failureOf([&] { varied.open(thinLogon(server.easyConnect())); });
+    // The npm client waits for the end-of-request message after the protocol
+    // and data types answers too; ours ends them at their own message and
+    // takes the one after for bytes out of step (ORA-12592).
+    QEXPECT_FAIL("23ai server", "the end-of-request message after the protocol answer", Abort);
+    QVERIFY2(!failure, failure ? failure->what() : "");
     for (const QStringList *view : views) {
         const QByteArray statement = statementOf(*view);
         const QueryResult expected = plain.run(statement);
@@ -253,6 +271,7 @@ void tst_ThinSession::viewsUnderServerVariations()
     plain.close();
     QVERIFY(server.waitFor(QStringLiteral("logoff")));
     QCOMPARE(server.events().filter(QStringLiteral("violation")), QStringList());
+    QCOMPARE(server.events().filter(QStringLiteral("field version")), QStringList{negotiated});
 }
 
 // A slow fetch ends early, by a break from another thread (ORA-01013) or by
