@@ -198,26 +198,26 @@ void ThinServerSession::negotiate()
         m_channel.writeData(servicesAccepted().bytes());
         readRequest(readProtocolRequest);
     }
-    // The protocol answer already ends with the end-of-request message when
-    // the ACCEPT offered it and the field version offered is 23.4's: the npm
-    // client keeps the offer then and waits for it (python-oracledb 1.2.1
-    // leaves the byte unread).
-    const std::uint8_t offered = std::min(m_faults.fieldVersion, serverFieldVersion);
     TtcOut protocolReply;
     writeProtocolReply(protocolReply, m_faults);
-    m_endOfRequest = m_endOfRequestOffered && offered >= ttc::fieldversion::v23_4;
     answer(protocolReply);
 
     const DataTypesRequest types = readRequest(readDataTypesRequest);
+    const std::uint8_t offered = std::min(m_faults.fieldVersion, serverFieldVersion);
     if (types.fieldVersion < std::min(offered, ttc::fieldversion::v12_1) || types.fieldVersion > offered)
         throw ProtocolViolation("field version " + std::to_string(types.fieldVersion) + " after the server offered "
                                 + std::to_string(offered));
     m_fieldVersion = types.fieldVersion;
-    m_endOfRequest = m_endOfRequest && types.endOfRequest && m_fieldVersion >= ttc::fieldversion::v23_4;
-    m_log.write("field version " + std::to_string(m_fieldVersion) + (m_endOfRequest ? ", end of request" : ""));
+    const bool endOfRequest =
+        m_endOfRequestOffered && types.endOfRequest && m_fieldVersion >= ttc::fieldversion::v23_4;
+    m_log.write("field version " + std::to_string(m_fieldVersion) + (endOfRequest ? ", end of request" : ""));
     TtcOut typesReply;
     writeDataTypesReply(typesReply, types);
     answer(typesReply);
+    // Without fast authentication (not offered here) the protocol and data
+    // types answers end at their own message, as the npm client reads them;
+    // the end-of-request message ends every answer from the logon on.
+    m_endOfRequest = endOfRequest;
 }
 
 void ThinServerSession::logOn(const LogonRequest &request)

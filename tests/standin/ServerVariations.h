@@ -74,11 +74,15 @@ inline constexpr ServerVariation serverVariations[] = {
     // as a message of type 0.
     {"field version 21c", "fieldVersion=16;sessions=1000", "sessions", "ok 1000", "DPY-5000", "disconnect"},
     // 23ai (23.4): the describe's domain, annotation and vector fields, the
-    // requests' pipelining token, and at ACCEPT version 319 every answer
-    // ended by the end-of-request message (the npm client takes the offer;
-    // python 1.2.1 knows none of it, announces 21c's field version 16 and
-    // fails at logon as under a 21c server).
+    // requests' pipelining token, and at ACCEPT version 319 every answer from
+    // the logon on ended by the end-of-request message (the npm client takes
+    // the offer; python 1.2.1 knows none of it, announces 21c's field
+    // version 16 and fails at logon as under a 21c server).
     {"23ai server", "fieldVersion=24;sessions=1000", "sessions", "ok 1000", "DPY-5000", "disconnect"},
+    // Answers over several packets: the npm client reads on to the one whose
+    // data flags say the answer ends there.
+    {"23ai server, SDU 2048", "fieldVersion=24;sdu=2048;bitVectors=1;sessions=1000", "sessions", "ok 1000", "DPY-5000",
+     "disconnect"},
     // The flags word of 318 cannot offer the end-of-request message: the
     // answers end at their error message, with 23ai's fields.
     {"23ai server, ACCEPT version 318", "acceptVersion=318;fieldVersion=24;sessions=1000", "sessions", "ok 1000",

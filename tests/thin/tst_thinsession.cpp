@@ -230,9 +230,9 @@ void tst_ThinSession::viewsUnderServerVariations_data()
     // the end-of-request message after every answer; at 318 it gets none.
     QTest::newRow("23ai server") << "fieldVersion=24" << 1000 << "field version 24, end of request";
     QTest::newRow("23ai server, ACCEPT 318") << "acceptVersion=318;fieldVersion=24" << 1000 << "field version 24";
-    QTest::newRow("23ai server, ACCEPT 318, SDU 2048, bit vectors, piggybacks, status messages")
-        << "acceptVersion=318;fieldVersion=24;sdu=2048;bitVectors=1;piggybacks=1;status=1" << 1000
-        << "field version 24";
+    // Answers cut into packets: only the last says the answer ends there.
+    QTest::newRow("23ai server, SDU 2048, bit vectors, piggybacks, status messages")
+        << "fieldVersion=24;sdu=2048;bitVectors=1;piggybacks=1;status=1" << 1000 << "field version 24, end of request";
     QTest::newRow("WE8MSWIN1252 database, UTF8 national") << "charset=WE8MSWIN1252;ncharset=UTF8" << 1000
                                                          << defaultVersion;
     // What an 11.2 server answers: its ACCEPT version, 2-byte lengths, its
@@ -253,12 +253,7 @@ void tst_ThinSession::viewsUnderServerVariations()
     SessionHolder plain;
     plain.open(thinLogon(plainServer.easyConnect()));
     SessionHolder varied;
-    const std::optional<Failure> failure = failureOf([&] { varied.open(thinLogon(server.easyConnect())); });
-    // The npm client waits for the end-of-request message after the protocol
-    // and data types answers too; ours ends them at their own message and
-    // takes the one after for bytes out of step (ORA-12592).
-    QEXPECT_FAIL("23ai server", "the end-of-request message after the protocol answer", Abort);
-    QVERIFY2(!failure, failure ? failure->what() : "");
+    varied.open(thinLogon(server.easyConnect()));
     for (const QStringList *view : views) {
         const QByteArray statement = statementOf(*view);
         const QueryResult expected = plain.run(statement);
