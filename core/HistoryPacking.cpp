@@ -4,6 +4,7 @@
 #include "HistoryPacking.h"
 
 #include "HistoryStore.h"
+#include "Texts.h"
 
 #include <algorithm>
 
@@ -25,13 +26,13 @@ qint64 takeNumber(const QByteArray &bytes, qsizetype &at)
     quint64 bits = 0;
     for (int shift = 0; shift < 64; shift += 7) {
         if (at >= bytes.size())
-            throw HistoryFailure("a folded series of the history ends within a point", HistoryFailure::Kind::Damaged);
+            throw HistoryFailure(Texts::historySeriesCut().toStdString(), HistoryFailure::Kind::Damaged);
         const auto byte = quint8(bytes[at++]);
         bits |= quint64(byte & 0x7f) << shift;
         if (!(byte & 0x80))
             return qint64(bits >> 1) ^ -qint64(bits & 1);
     }
-    throw HistoryFailure("a folded series of the history holds a number too long", HistoryFailure::Kind::Damaged);
+    throw HistoryFailure(Texts::historyNumberTooLong().toStdString(), HistoryFailure::Kind::Damaged);
 }
 
 } // namespace

@@ -139,6 +139,14 @@ inline QString historyLocked(const QString &path)
     return QStringLiteral("El historial %1 está bloqueado por otro programa (¿otra instancia abierta?): "
                           "estas actualizaciones no se guardan en él.").arg(path);
 }
+// Why a packed series of the history file cannot be read.
+inline QString historySeriesCut() { return QStringLiteral("una serie del historial termina a mitad de un valor"); }
+inline QString historyNumberTooLong() { return QStringLiteral("una serie del historial tiene un número demasiado largo"); }
+inline QString trendsModuleMissing(const QString &module, const QString &reason)
+{
+    return QStringLiteral("No se pudo cargar la ventana Tendencias (%1): %2").arg(module, reason);
+}
+inline QString missingFunction(const QString &name) { return QStringLiteral("falta la función %1").arg(name); }
 inline QString historyNotWritten(const QString &path, const QString &reason)
 {
     return QStringLiteral("No se puede escribir el historial %1: %2. El seguimiento continúa sin guardarlo.").arg(path, reason);

@@ -1,8 +1,7 @@
 #include "TrendsModule.h"
 #include "Failure.h"
+#include "Texts.h"
 #include "TrendsEntryPoints.h"
-
-#include <string>
 
 #include <dlfcn.h>
 
@@ -17,9 +16,9 @@ struct EntryPoints
     trendsentry::ShowTablespaces *showTablespaces = nullptr;
 };
 
-[[noreturn]] void fail(const std::string &reason)
+[[noreturn]] void fail(const QString &reason)
 {
-    throw Failure("No se pudo cargar la ventana Tendencias (" + std::string(moduleName) + "): " + reason);
+    throw Failure(Texts::trendsModuleMissing(QLatin1String(moduleName), reason).toStdString());
 }
 
 template <typename Function>
@@ -27,7 +26,7 @@ Function *lookUp(void *module, const char *name)
 {
     auto *function = reinterpret_cast<Function *>(dlsym(module, name));
     if (!function)
-        fail(std::string("falta la función ") + name);
+        fail(Texts::missingFunction(QLatin1String(name)));
     return function;
 }
 
@@ -40,7 +39,7 @@ const EntryPoints &entryPoints()
         return loaded;
     void *module = dlopen(moduleName, RTLD_NOW | RTLD_LOCAL);
     if (!module)
-        fail(dlerror());
+        fail(QString::fromLocal8Bit(dlerror()));
     EntryPoints found;
     try {
         found.openWindow = lookUp<trendsentry::OpenWindow>(module, trendsentry::openWindowName);
