@@ -441,7 +441,8 @@ private slots:
         environment.tnsAdmin = directory.path();
         if (!sqlnet.isEmpty())
             writeFile(directory.filePath(QStringLiteral("sqlnet.ora")), sqlnet.toUtf8());
-        const ConnectTiming &resolved = resolveConnectTarget(text, environment).descriptions.first().timing;
+        const ConnectTarget target = resolveConnectTarget(text, environment);
+        const ConnectTiming &resolved = target.descriptions.first().timing;
         const auto shown = [](const auto &value) {
             if (!value)
                 return QStringLiteral("-");
